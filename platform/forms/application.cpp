@@ -1,0 +1,76 @@
+#include "forms/application.h"
+
+#include <new>
+
+#include "forms/form.h"
+#include "rtl/errors.h"
+#include "rtl/text.h"
+
+namespace forms {
+
+std::u16string error_box_text(const std::u16string& message) {
+    if (!message.empty() && message.back() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+std::u16string failure_message(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rtl::Error& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return u"Out of memory";
+    } catch (const std::exception& e) {
+        return rtl::from_utf8(e.what()).value_or(u"Unknown failure");
+    } catch (...) {
+        return u"Unknown failure";
+    }
+}
+
+Application::Application(std::u16string title, Dialogs& dialogs)
+    : title_(std::move(title)), dialogs_(&dialogs) {}
+
+Application::~Application() {
+    // Forms go in reverse order of creation, the main form last.
+    while (!forms_.empty()) {
+        forms_.pop_back();
+    }
+}
+
+void Application::adopt(std::unique_ptr<Form> form) {
+    Form& created = *form;
+    forms_.push_back(std::move(form));
+    created.create_event();
+    if (!main_form_) {
+        main_form_ = &created;
+    }
+}
+
+void Application::ShowMessage(const std::u16string& text) {
+    dialogs_->show_message(title_, text);
+}
+
+void Application::ShowException(const std::exception_ptr& failure) noexcept {
+    try {
+        dialogs_->show_error(title_, error_box_text(failure_message(failure)));
+    } catch (...) {
+        // Nothing is left to report with: the failure ends here rather than in a callback.
+    }
+}
+
+std::u16string title_from_module_path(std::u16string_view path) {
+    const auto slash = path.rfind(u'\\');
+    std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+    name = name.substr(0, name.find(u'.'));
+    std::u16string title(name);
+    for (std::size_t i = 1; i < title.size(); ++i) {
+        if (title[i] >= u'A' && title[i] <= u'Z') {
+            title[i] = static_cast<char16_t>(title[i] + (u'a' - u'A'));
+        }
+    }
+    return title;
+}
+
+} // namespace forms

@@ -1,0 +1,87 @@
+// The portable controls: they hold their state themselves until a native peer is attached.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace forms {
+
+class Form;
+
+// Anything that can be the sender of an event.
+class Object {
+  public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+};
+
+using NotifyEvent = std::function<void(Object* sender)>;
+using KeyPressEvent = std::function<void(Object* sender, char16_t& key)>;
+
+struct Bounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class Control : public Object {
+  public:
+    Control(Form& owner, std::u16string name, Bounds bounds);
+
+    Form& owner() const noexcept { return owner_; }
+    const std::u16string& name() const noexcept { return name_; }
+    const Bounds& bounds() const noexcept { return bounds_; }
+    void set_bounds(Bounds bounds) noexcept { bounds_ = bounds; }
+
+  private:
+    Form& owner_; // we don't own it: the form owns its controls
+    std::u16string name_;
+    Bounds bounds_;
+};
+
+// Where a native edit box keeps the text once it exists.
+class EditPeer {
+  public:
+    virtual ~EditPeer() = default;
+    virtual std::u16string text() const = 0;
+    virtual void set_text(const std::u16string& text) = 0;
+};
+
+// A single-line edit box: its whole text is read and replaced.
+class Edit : public Control {
+  public:
+    using Control::Control;
+
+    bool tab_stop = true;
+    int tab_order = 0;
+
+    std::u16string text() const;
+    // Writing the text that the box already holds changes nothing and notifies nothing.
+    void set_text(const std::u16string& text);
+
+    // The peer takes over the current text; nullptr takes the text back.
+    void attach_peer(EditPeer* peer);
+    EditPeer* peer() const noexcept { return peer_; }
+
+  private:
+    std::u16string text_;
+    EditPeer* peer_ = nullptr; // we don't own it
+};
+
+// A push button without a window of its own: it never takes the focus.
+class SpeedButton : public Control {
+  public:
+    using Control::Control;
+
+    std::u16string caption;
+    NotifyEvent OnClick;
+
+    // Runs the bound handler with this button as sender, as a completed mouse click does.
+    // Failures of the handler propagate to the caller.
+    virtual void Click();
+};
+
+} // namespace forms

@@ -1,0 +1,63 @@
+#include "forms/form.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace forms {
+
+Form::Form(Application& application, const Layout& layout)
+    : application_(application), layout_(layout) {}
+
+void layout_binding_error(std::string_view what) {
+    throw std::logic_error("layout does not match its form class: " + std::string(what));
+}
+
+Control& Form::add_control(const ControlSpec& spec) {
+    std::unique_ptr<Control> control;
+    if (spec.kind == ControlKind::edit) {
+        auto edit = std::make_unique<Edit>(*this, std::u16string(spec.name), spec.bounds);
+        edit->set_text(std::u16string(spec.caption));
+        edit->tab_stop = spec.tab_stop;
+        edit->tab_order = spec.tab_order;
+        control = std::move(edit);
+    } else {
+        auto button = std::make_unique<SpeedButton>(*this, std::u16string(spec.name), spec.bounds);
+        button->caption = spec.caption;
+        control = std::move(button);
+    }
+    controls_.push_back(std::move(control));
+    return *controls_.back();
+}
+
+template <class Body> void Form::run_event(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+        application_.ShowException(std::current_exception());
+    }
+}
+
+void Form::create_event() noexcept {
+    run_event([this] {
+        if (OnCreate) {
+            OnCreate(this);
+        }
+    });
+}
+
+void Form::click_event(SpeedButton& button) noexcept {
+    run_event([&button] { button.Click(); });
+}
+
+char16_t Form::key_press_event(char16_t key) noexcept {
+    char16_t result = 0;
+    run_event([&] {
+        if (OnKeyPress) {
+            OnKeyPress(this, key);
+        }
+        result = key;
+    });
+    return result;
+}
+
+} // namespace forms

@@ -1,0 +1,51 @@
+// The run time's failures. Each carries the exact text that the error box shows
+// (before its final-stop rule is applied).
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+class Error : public std::exception {
+  public:
+    explicit Error(std::u16string message);
+    const std::u16string& message() const noexcept { return message_; }
+    // UTF-8 form of the message, for diagnostics only.
+    const char* what() const noexcept override { return what_.c_str(); }
+
+  private:
+    std::u16string message_;
+    std::string what_;
+};
+
+// A text that is not a number: "'<text>' is not a valid floating point value".
+class ConvertError : public Error {
+  public:
+    explicit ConvertError(std::u16string_view text);
+};
+
+class MathError : public Error {
+    using Error::Error;
+};
+
+// "Floating point overflow": a result beyond the range of its target format.
+class OverflowError : public MathError {
+  public:
+    OverflowError();
+};
+
+// "Floating point division by zero": a non-zero value divided by zero.
+class ZeroDivideError : public MathError {
+  public:
+    ZeroDivideError();
+};
+
+// "Invalid floating point operation": zero divided by zero.
+class InvalidOpError : public MathError {
+  public:
+    InvalidOpError();
+};
+
+} // namespace rtl

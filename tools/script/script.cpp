@@ -1,0 +1,190 @@
+#include "script.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "U_principal.h"
+#include "rtl/decimal_separator.h"
+#include "rtl/text.h"
+
+namespace script {
+namespace {
+
+constexpr std::array<std::u16string_view, 19> button_names{
+    u"Sbt0",        u"Sbt1",           u"Sbt2",       u"Sbt3",     u"Sbt4",         u"Sbt5",
+    u"Sbt6",        u"Sbt7",           u"Sbt8",       u"Sbt9",     u"Sbtvirgula",   u"Sbtsomar",
+    u"Sbtsubtrair", u"Sbtmultiplicar", u"Sbtdividir", u"Sbtigual", u"Sbtbackspace", u"Sbtce",
+    u"Sbtc"};
+
+std::string shown(std::u16string_view text) {
+    return rtl::to_utf8(text);
+}
+
+class Parser {
+  public:
+    explicit Parser(std::u16string_view script) : s_(script) {}
+
+    std::variant<std::vector<Step>, ScriptError> parse() {
+        std::vector<Step> steps;
+        while (i_ < s_.size()) {
+            const char16_t c = s_[i_++];
+            if (c != u'{') {
+                steps.emplace_back(TypeKey{c});
+                continue;
+            }
+            if (i_ < s_.size() && s_[i_] == u'{') {
+                ++i_;
+                steps.emplace_back(TypeKey{u'{'});
+                continue;
+            }
+            auto step = token();
+            if (auto* error = std::get_if<ScriptError>(&step)) {
+                return *error;
+            }
+            steps.push_back(std::get<Step>(std::move(step)));
+        }
+        return steps;
+    }
+
+  private:
+    std::variant<Step, ScriptError> token() {
+        const std::size_t start = i_ - 1;
+        const std::size_t colon = s_.find(u':', i_);
+        const std::size_t close = s_.find(u'}', i_);
+        if (close == std::u16string_view::npos) {
+            return ScriptError{"unterminated token at column " + std::to_string(start + 1)};
+        }
+        if (colon == std::u16string_view::npos || colon > close) {
+            return ScriptError{"unknown token '" + shown(s_.substr(start, close + 1 - start)) +
+                               "'"};
+        }
+        const std::u16string_view name = s_.substr(i_, colon - i_);
+        i_ = colon + 1;
+        if (name == u"text") {
+            return text();
+        }
+        const std::u16string_view arg = s_.substr(i_, close - i_);
+        i_ = close + 1;
+        if (name == u"key") {
+            return key(arg);
+        }
+        if (name == u"click") {
+            if (std::find(button_names.begin(), button_names.end(), arg) == button_names.end()) {
+                return ScriptError{"unknown button '" + shown(arg) + "'"};
+            }
+            return ClickButton{std::u16string(arg)};
+        }
+        if (name == u"sep") {
+            if (arg.size() != 1) {
+                return ScriptError{"{sep:X} takes exactly one UTF-16 character, got '" +
+                                   shown(arg) + "'"};
+            }
+            return SetSeparator{arg[0]};
+        }
+        return ScriptError{"unknown token '{" + shown(name) + ":'"};
+    }
+
+    static std::variant<Step, ScriptError> key(std::u16string_view arg) {
+        if (arg.empty() || arg.size() > 5 || !std::all_of(arg.begin(), arg.end(), [](char16_t c) {
+                return c >= u'0' && c <= u'9';
+            })) {
+            return ScriptError{"{key:N} takes a decimal code from 0 to 65535, got '" + shown(arg) +
+                               "'"};
+        }
+        unsigned code = 0;
+        for (char16_t c : arg) {
+            code = code * 10 + (c - u'0');
+        }
+        if (code > 0xFFFF) {
+            return ScriptError{"{key:N} takes a decimal code from 0 to 65535, got '" + shown(arg) +
+                               "'"};
+        }
+        return TypeKey{static_cast<char16_t>(code)};
+    }
+
+    std::variant<Step, ScriptError> text() {
+        std::u16string value;
+        while (i_ < s_.size()) {
+            const char16_t c = s_[i_++];
+            if (c == u'}') {
+                return SetText{std::move(value)};
+            }
+            if (c == u'\\') {
+                if (i_ < s_.size() && (s_[i_] == u'}' || s_[i_] == u'\\')) {
+                    value += s_[i_++];
+                    continue;
+                }
+                return ScriptError{"in {text:T} only \\} and \\\\ are escapes"};
+            }
+            value += c;
+        }
+        return ScriptError{"unterminated {text:T}"};
+    }
+
+    std::u16string_view s_;
+    std::size_t i_ = 0;
+};
+
+forms::SpeedButton& button_named(TQuantora& form, std::u16string_view name) {
+    for (const auto& control : form.controls()) {
+        if (control->name() == name) {
+            if (auto* button = dynamic_cast<forms::SpeedButton*>(control.get())) {
+                return *button;
+            }
+        }
+    }
+    throw std::logic_error("no button " + shown(name));
+}
+
+} // namespace
+
+void RecordingDialogs::show_message(const std::u16string&, const std::u16string& text) {
+    boxes.push_back({Box::Kind::message, text});
+}
+
+void RecordingDialogs::show_error(const std::u16string&, const std::u16string& text) {
+    boxes.push_back({Box::Kind::error, text});
+}
+
+std::variant<std::vector<Step>, ScriptError> parse(std::u16string_view text) {
+    return Parser(text).parse();
+}
+
+Outcome run(const std::vector<Step>& steps) {
+    rtl::set_decimal_separator(u',');
+    RecordingDialogs dialogs;
+    Outcome outcome;
+    {
+        forms::Application application(u"Quantora", dialogs);
+        auto& form = application.CreateForm<TQuantora>();
+        for (const Step& step : steps) {
+            if (const auto* key = std::get_if<TypeKey>(&step)) {
+                form.key_press_event(key->code);
+            } else if (const auto* click = std::get_if<ClickButton>(&step)) {
+                form.click_event(button_named(form, click->name));
+            } else if (const auto* text = std::get_if<SetText>(&step)) {
+                form.edtvalor->set_text(text->text);
+            } else if (const auto* sep = std::get_if<SetSeparator>(&step)) {
+                rtl::set_decimal_separator(sep->separator);
+            }
+        }
+        outcome.display = form.edtvalor->text();
+        outcome.operador = form.estado_operador();
+        outcome.numero = form.estado_numero();
+        outcome.concatenar = form.estado_concatenar();
+    }
+    outcome.boxes = std::move(dialogs.boxes);
+    rtl::set_decimal_separator(u',');
+    return outcome;
+}
+
+std::variant<Outcome, ScriptError> run_script(std::u16string_view text) {
+    auto parsed = parse(text);
+    if (auto* error = std::get_if<ScriptError>(&parsed)) {
+        return *error;
+    }
+    return run(std::get<std::vector<Step>>(parsed));
+}
+
+} // namespace script

@@ -1,0 +1,64 @@
+// Key scripts: each character is one typed character, except the brace tokens
+// {key:N} {click:NAME} {text:T} {sep:X} and {{. Each script runs on a fresh calculator.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "forms/application.h"
+
+namespace script {
+
+struct Box {
+    enum class Kind { message, error };
+    Kind kind;
+    std::u16string text;
+    bool operator==(const Box&) const = default;
+};
+
+// Stands in for the native boxes: records what would have been shown.
+class RecordingDialogs : public forms::Dialogs {
+  public:
+    void show_message(const std::u16string& title, const std::u16string& text) override;
+    void show_error(const std::u16string& title, const std::u16string& text) override;
+    std::vector<Box> boxes;
+};
+
+struct Outcome {
+    std::u16string display;
+    std::u16string operador;
+    double numero = 0;
+    bool concatenar = true;
+    std::vector<Box> boxes;
+};
+
+struct ScriptError {
+    std::string what;
+};
+
+struct TypeKey {
+    char16_t code;
+};
+struct ClickButton {
+    std::u16string name;
+};
+struct SetText {
+    std::u16string text;
+};
+struct SetSeparator {
+    char16_t separator;
+};
+using Step = std::variant<TypeKey, ClickButton, SetText, SetSeparator>;
+
+// Parses a whole script before anything runs, so a malformed one runs nothing.
+std::variant<std::vector<Step>, ScriptError> parse(std::u16string_view script);
+
+// Runs on a fresh calculator (state as after creation, display "0", decimal separator ",").
+// Leaves the process's decimal separator at ",".
+Outcome run(const std::vector<Step>& steps);
+
+std::variant<Outcome, ScriptError> run_script(std::u16string_view script);
+
+} // namespace script
