@@ -1,0 +1,113 @@
+// The component model: edit box writes, button clicks, the error box and the title.
+#include <stdexcept>
+
+#include "U_principal.h"
+#include "forms/form.h"
+#include "rtl/errors.h"
+#include "support.h"
+
+namespace {
+
+TEST(ErrorBox, AddsAStopAfterACodeAboveTheStop) {
+    const struct {
+        const char16_t* message;
+        const char16_t* shown;
+    } cases[] = {
+        {u"Floating point overflow", u"Floating point overflow."},
+        {u"Não é possível!", u"Não é possível!"},
+        {u"ends.", u"ends."},
+        {u"(x)", u"(x)"},
+        {u"blank ", u"blank "},
+        {u"dash-", u"dash-"},
+        {u"slash/", u"slash/."},
+        {u"9", u"9."},
+        {u"colon:", u"colon:."},
+        {u"why?", u"why?."},
+        {u"ã", u"ã."},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(forms::error_box_text(c.message), c.shown);
+    }
+}
+
+TEST(Application, TitleComesFromTheProgramFileName) {
+    EXPECT_EQ(forms::title_from_module_path(u"C:\\Apps\\SAMPLE.EXE"), u"Sample");
+    EXPECT_EQ(forms::title_from_module_path(u"C:\\x.y\\Tool.new.exe"), u"Tool");
+    EXPECT_EQ(forms::title_from_module_path(u"Z:\\build\\Quantora.exe"), u"Quantora");
+    EXPECT_EQ(forms::title_from_module_path(u"qUANTORA"), u"quantora");
+}
+
+class CountingPeer : public forms::EditPeer {
+  public:
+    std::u16string text() const override { return value; }
+    void set_text(const std::u16string& text) override {
+        value = text;
+        ++writes;
+    }
+    std::u16string value;
+    int writes = 0;
+};
+
+TEST(Edit, WritingTheSameTextChangesNothing) {
+    script::RecordingDialogs dialogs;
+    forms::Application app(u"T", dialogs);
+    auto& form = app.CreateForm<TQuantora>();
+    CountingPeer peer;
+    form.edtvalor->attach_peer(&peer);
+    EXPECT_EQ(peer.value, u"0");
+    const int after_attach = peer.writes;
+    form.edtvalor->set_text(u"0");
+    EXPECT_EQ(peer.writes, after_attach);
+    form.edtvalor->set_text(u"12");
+    EXPECT_EQ(peer.writes, after_attach + 1);
+    // The user's own edits in the native box are what the calculator reads.
+    peer.value = u"7";
+    char16_t key = u'+';
+    form.FormKeyPress(&form, key);
+    EXPECT_EQ(form.estado_numero(), 7);
+    form.edtvalor->attach_peer(nullptr);
+    EXPECT_EQ(form.edtvalor->text(), u"7");
+}
+
+TEST(Form, LayoutBindsEveryControlInCreationOrder) {
+    script::RecordingDialogs dialogs;
+    forms::Application app(u"T", dialogs);
+    auto& form = app.CreateForm<TQuantora>();
+    EXPECT_EQ(app.main_form(), &form);
+    const char16_t* const order[] = {
+        u"Sbt1", u"Sbt2", u"Sbt3",        u"Sbtsomar", u"Sbtigual",       u"Sbt4",  u"Sbt5",
+        u"Sbt6", u"Sbtsubtrair",  u"Sbtbackspace", u"Sbt7", u"Sbt8",      u"Sbt9",
+        u"Sbtmultiplicar", u"Sbtce", u"Sbt0", u"Sbtvirgula", u"Sbtdividir", u"Sbtc", u"edtvalor"};
+    ASSERT_EQ(form.controls().size(), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_EQ(form.controls()[i]->name(), order[i]);
+    }
+    EXPECT_EQ(form.edtvalor, form.controls()[19].get());
+    EXPECT_EQ(form.Sbtc, form.controls()[18].get());
+    EXPECT_EQ(form.Sbt0->bounds().width, 77);
+    EXPECT_EQ(form.Sbtbackspace->caption, u"<--");
+    EXPECT_FALSE(form.edtvalor->tab_stop);
+}
+
+TEST(Form, EventEntryPointsShowFailuresInTheErrorBox) {
+    script::RecordingDialogs dialogs;
+    forms::Application app(u"T", dialogs);
+    auto& form = app.CreateForm<TQuantora>();
+    forms::Object* sender = nullptr;
+    form.Sbt5->OnClick = [&](forms::Object* s) {
+        sender = s;
+        throw rtl::ConvertError(u"q");
+    };
+    // Click() lets the failure through; the event entry point catches it.
+    EXPECT_THROW(form.Sbt5->Click(), rtl::ConvertError);
+    EXPECT_EQ(sender, form.Sbt5);
+    form.click_event(*form.Sbt5);
+    form.OnKeyPress = [](forms::Object*, char16_t&) { throw std::runtime_error("boom"); };
+    EXPECT_EQ(form.key_press_event(u'1'), 0);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text, u"'q' is not a valid floating point value.");
+    EXPECT_EQ(dialogs.boxes[1].text, u"boom.");
+}
+
+} // namespace
