@@ -8,6 +8,6 @@ cmake --build --preset mingw -j "$jobs"
 export QUANTORA_WINEPREFIX=${QUANTORA_WINEPREFIX:-$PWD/build/wineprefix}
 # One persistent server for the whole run saves a start per test.
 tools/wine-run wineboot -u >/dev/null 2>&1 || true
-WINEPREFIX=$QUANTORA_WINEPREFIX wineserver -p
+WINEPREFIX=$QUANTORA_WINEPREFIX wineserver -p || true
 trap 'WINEPREFIX=$QUANTORA_WINEPREFIX wineserver -k || true' EXIT
 ctest --preset mingw -j "$jobs"
