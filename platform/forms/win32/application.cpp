@@ -1,0 +1,139 @@
+#include "forms/win32/application.h"
+
+#include <stdexcept>
+
+#include "forms/form.h"
+#include "forms/win32/regional_settings.h"
+#include "forms/win32/wide.h"
+
+namespace forms::win32 {
+namespace {
+
+constexpr wchar_t application_class[] = L"TApplication";
+
+void register_application_class(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, application_class, &existing)) {
+        return;
+    }
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = application_class;
+    if (!RegisterClassExW(&window_class)) {
+        throw std::runtime_error("The application window class could not be registered");
+    }
+}
+
+} // namespace
+
+std::u16string program_file_path() {
+    std::u16string path(MAX_PATH, u'\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(path.size());
+        const DWORD length = GetModuleFileNameW(nullptr, wide(path), size);
+        if (length < size) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::u16string title_for_module_path(std::u16string_view path) {
+    std::u16string title = title_from_module_path(path);
+    if (title.size() > 1) {
+        CharLowerBuffW(wide(title) + 1, static_cast<DWORD>(title.size() - 1));
+    }
+    return title;
+}
+
+Application::Application(HINSTANCE instance)
+    : MainFormOnTaskBar(model_.MainFormOnTaskBar), instance_(instance),
+      icon_(LoadIconW(instance, L"MAINICON")),
+      model_(title_for_module_path(program_file_path()), dialogs_) {
+    register_application_class(instance, &procedure);
+    taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+    // An empty title and a tool window that is never shown: no task-bar button of its own.
+    handle_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, application_class, L"", WS_POPUP,
+                              0, 0, 0, 0, nullptr, nullptr, instance, this);
+    if (!handle_) {
+        throw std::runtime_error("The application window could not be created");
+    }
+    if (icon_) {
+        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    }
+}
+
+Application::~Application() {
+    dialogs_.set_owner(nullptr);
+    windows_.clear();
+    if (handle_) {
+        DestroyWindow(handle_);
+    }
+}
+
+void Application::attach(Form& form) {
+    const bool main = model_.main_form() == &form && windows_.empty();
+    windows_.push_back(std::make_unique<FormWindow>(form, dialogs_, instance_, icon_, main,
+                                                    main && model_.MainFormOnTaskBar));
+    if (main) {
+        dialogs_.set_owner(windows_.back()->handle());
+    }
+}
+
+FormWindow* Application::main_window() const noexcept {
+    for (const auto& window : windows_) {
+        if (&window->form() == model_.main_form()) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+void Application::process(MSG& message) {
+    for (const auto& window : windows_) {
+        if (window->take_key_down(message)) {
+            return;
+        }
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+void Application::Run() {
+    if (FormWindow* main = main_window()) {
+        main->show();
+    }
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        process(message);
+    }
+}
+
+LRESULT CALLBACK Application::procedure(HWND window, UINT message, WPARAM wparam,
+                                        LPARAM lparam) noexcept {
+    Application* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<Application*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<Application*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (self && (message == WM_SETTINGCHANGE ||
+                 (self->taskbar_created_ != 0 && message == self->taskbar_created_))) {
+        read_regional_settings();
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (self) {
+            self->handle_ = nullptr;
+        }
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+} // namespace forms::win32

@@ -1,0 +1,75 @@
+// The application object on Win32: derives the title from the program file's name, loads
+// the icon, owns the hidden application window (a tool window that is never activated nor
+// shown on the task bar) and runs the message loop. The portable Application inside it
+// holds the forms and the boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/win32/dialogs.h"
+#include "forms/win32/form_window.h"
+
+namespace forms::win32 {
+
+// The application title for a module path: forms::title_from_module_path, with the lower
+// case of every letter, not only of A to Z.
+std::u16string title_for_module_path(std::u16string_view path);
+
+// The full path of the running program file.
+std::u16string program_file_path();
+
+class Application {
+  public:
+    // Loads the icon "MAINICON" of the instance, derives the title and creates the hidden
+    // application window.
+    explicit Application(HINSTANCE instance);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    forms::Application& model() noexcept { return model_; }
+    const std::u16string& title() const noexcept { return model_.title(); }
+    HWND handle() const noexcept { return handle_; }
+    HICON icon() const noexcept { return icon_; }
+
+    // Nothing is left to prepare after construction; kept for the start-up order.
+    void Initialize() noexcept {}
+
+    bool& MainFormOnTaskBar;
+
+    // Creates the form as the portable model does (construction, creation handler, first
+    // form becomes the main form), then its native window, still hidden.
+    template <class F> F& CreateForm() {
+        F& form = model_.CreateForm<F>();
+        attach(form);
+        return form;
+    }
+
+    FormWindow* main_window() const noexcept;
+
+    // Shows the main window, then takes and dispatches messages until it is closed.
+    void Run();
+
+    // The loop's handling of one message: the form's own key-down processing first, then
+    // translation into characters and dispatch.
+    void process(MSG& message);
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) noexcept;
+    void attach(Form& form);
+
+    HINSTANCE instance_;
+    HICON icon_ = nullptr; // shared resource icon: not destroyed
+    MessageBoxDialogs dialogs_;
+    forms::Application model_;
+    HWND handle_ = nullptr;
+    UINT taskbar_created_ = 0;
+    std::vector<std::unique_ptr<FormWindow>> windows_;
+};
+
+} // namespace forms::win32

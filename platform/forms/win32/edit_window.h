@@ -1,0 +1,47 @@
+// The native peer of an Edit: a single-line EDIT child of the form's window. While it
+// exists it holds the Edit's text. Its characters pass the form's key preview first; its
+// own editing keys and context menu are left to it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "forms/controls.h"
+
+namespace forms::win32 {
+
+class FormWindow;
+
+class EditWindow final : public EditPeer {
+  public:
+    // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text.
+    EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font);
+    // Gives the text back to the Edit; the EDIT itself goes with its parent.
+    ~EditWindow() override;
+    EditWindow(const EditWindow&) = delete;
+    EditWindow& operator=(const EditWindow&) = delete;
+
+    HWND handle() const noexcept { return handle_; }
+    Edit& edit() const noexcept { return edit_; }
+
+    std::u16string text() const override;
+    void set_text(const std::u16string& text) override;
+
+    // Hands the text back to the Edit while the EDIT still exists; called when the form's
+    // window is being destroyed.
+    void detach() noexcept;
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) noexcept;
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+
+    FormWindow& form_; // we don't own it: the form's window owns us
+    Edit& edit_;       // we don't own it: the form owns its controls
+    HWND handle_ = nullptr;
+    WNDPROC original_ = nullptr;
+    bool attached_ = false;
+};
+
+} // namespace forms::win32

@@ -1,0 +1,432 @@
+#include "forms/win32/form_window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "forms/win32/scaling.h"
+#include "forms/win32/wide.h"
+
+namespace forms::win32 {
+namespace {
+
+// Sunken border and inner margin of an edit box, above and below its text.
+constexpr int edit_frame_height = 8;
+
+std::u16string class_name_of(const Layout& layout) {
+    return std::u16string(layout.class_name.begin(), layout.class_name.end());
+}
+
+void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, bool button_face,
+                    WNDPROC procedure) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, wide(name), &existing)) {
+        return;
+    }
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    // No CS_DBLCLKS: the second click of a double-click is a click of its own.
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = instance;
+    window_class.hIcon = icon;
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = GetSysColorBrush(button_face ? COLOR_BTNFACE : COLOR_WINDOW);
+    window_class.lpszClassName = wide(name);
+    if (!RegisterClassExW(&window_class)) {
+        throw std::runtime_error("The window class could not be registered");
+    }
+}
+
+} // namespace
+
+FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
+                       bool main_form, bool on_task_bar)
+    : form_(form), dialogs_(dialogs), main_form_(main_form) {
+    const FormSettings& settings = form.layout().settings;
+    const std::u16string class_name = class_name_of(form.layout());
+    register_class(instance, class_name, icon, settings.button_face_colour, &procedure);
+    scale_to_screen();
+
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (!settings.system_menu_only) {
+        style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    }
+    if (!settings.fixed_single_border) {
+        style |= WS_THICKFRAME;
+    }
+    const DWORD ex_style = on_task_bar ? WS_EX_APPWINDOW : 0;
+    RECT outer{0, 0, client_width_, client_height_};
+    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    const std::u16string caption(settings.caption);
+    // The stored position is 0, 0 until the first show centres the window.
+    CreateWindowExW(ex_style, wide(class_name), wide(caption), style, 0, 0,
+                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
+                    this);
+    if (!handle_) {
+        throw std::runtime_error("The window could not be created");
+    }
+    painter_.open(handle_);
+
+    for (const auto& control : form.controls()) {
+        if (auto* button = dynamic_cast<SpeedButton*>(control.get())) {
+            buttons_.push_back(button);
+        } else if (auto* edit = dynamic_cast<Edit*>(control.get())) {
+            edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
+        }
+    }
+}
+
+FormWindow::~FormWindow() {
+    if (handle_) {
+        destroying_ = true;
+        DestroyWindow(handle_);
+    }
+    edits_.clear();
+    if (font_) {
+        DeleteObject(font_);
+    }
+}
+
+void FormWindow::scale_to_screen() {
+    const FormSettings& settings = form_.layout().settings;
+    HDC screen = GetDC(nullptr);
+    pixels_per_inch_ = GetDeviceCaps(screen, LOGPIXELSY);
+    const int height =
+        scaled_font_height(settings.font.height, pixels_per_inch_, settings.pixels_per_inch);
+    const std::u16string face(settings.font.name);
+    font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, wide(face));
+    const HGDIOBJ previous = SelectObject(screen, font_);
+    SIZE zero{};
+    TEXTMETRICW metrics{};
+    GetTextExtentPoint32W(screen, L"0", 1, &zero);
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+
+    const int t = zero.cy > 0 ? zero.cy : settings.text_height;
+    const int layout_t = settings.text_height;
+    text_height_ = t;
+    client_width_ =
+        t == layout_t ? settings.client_width : scale_rounded(settings.client_width, t, layout_t);
+    client_height_ =
+        t == layout_t ? settings.client_height : scale_rounded(settings.client_height, t, layout_t);
+    if (t == layout_t) {
+        return;
+    }
+    for (const auto& control : form_.controls()) {
+        Bounds bounds = scaled_bounds(control->bounds(), t, layout_t);
+        if (dynamic_cast<Edit*>(control.get())) {
+            bounds.height = metrics.tmHeight + edit_frame_height;
+        }
+        control->set_bounds(bounds);
+    }
+}
+
+void FormWindow::show() {
+    if (!shown_) {
+        shown_ = true;
+        if (form_.layout().settings.centre_on_desktop) {
+            RECT outer{};
+            GetWindowRect(handle_, &outer);
+            const Position position = centred_position(
+                GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                outer.right - outer.left, outer.bottom - outer.top);
+            SetWindowPos(handle_, nullptr, position.x, position.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    ShowWindow(handle_, SW_SHOWNORMAL);
+    SetForegroundWindow(handle_);
+    UpdateWindow(handle_);
+}
+
+bool FormWindow::take_key_down(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || !handle_) {
+        return false;
+    }
+    if (message.hwnd != handle_ && !IsChild(handle_, message.hwnd)) {
+        return false;
+    }
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) {
+        return false;
+    }
+    focus_next_tab_stop(GetKeyState(VK_SHIFT) < 0);
+    return true;
+}
+
+void FormWindow::focus_next_tab_stop(bool backward) noexcept {
+    std::vector<EditWindow*> stops;
+    for (const auto& edit : edits_) {
+        if (edit->edit().tab_stop && edit->handle() && IsWindowVisible(edit->handle()) &&
+            IsWindowEnabled(edit->handle())) {
+            stops.push_back(edit.get());
+        }
+    }
+    if (stops.empty()) {
+        return;
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const EditWindow* a, const EditWindow* b) {
+        return a->edit().tab_order < b->edit().tab_order;
+    });
+    const HWND focus = GetFocus();
+    const auto current = std::find_if(
+        stops.begin(), stops.end(), [focus](const EditWindow* e) { return e->handle() == focus; });
+    std::size_t next = 0;
+    if (current != stops.end()) {
+        const auto index = static_cast<std::size_t>(current - stops.begin());
+        next = backward ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+    } else if (backward) {
+        next = stops.size() - 1;
+    }
+    SetFocus(stops[next]->handle());
+}
+
+char16_t FormWindow::preview_character(char16_t key) noexcept {
+    if (!form_.layout().settings.key_preview) {
+        return key;
+    }
+    return form_.key_press_event(key);
+}
+
+void FormWindow::report_failure() noexcept {
+    form_.application().ShowException(std::current_exception());
+}
+
+ButtonPainter::State FormWindow::button_state(const SpeedButton& button) const noexcept {
+    const auto found = std::find(buttons_.begin(), buttons_.end(), &button);
+    if (found == buttons_.end()) {
+        return ButtonPainter::State::normal;
+    }
+    const int index = static_cast<int>(found - buttons_.begin());
+    if (index == pressed_ && pressed_inside_) {
+        return ButtonPainter::State::pressed;
+    }
+    if (index == hot_ && (pressed_ < 0 || pressed_ == index)) {
+        return ButtonPainter::State::hot;
+    }
+    return ButtonPainter::State::normal;
+}
+
+RECT FormWindow::button_rect(int index) const noexcept {
+    const Bounds& b = buttons_[static_cast<std::size_t>(index)]->bounds();
+    return RECT{b.left, b.top, b.left + b.width, b.top + b.height};
+}
+
+int FormWindow::button_at(LPARAM point) const noexcept {
+    const POINT p{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const RECT r = button_rect(static_cast<int>(i));
+        if (PtInRect(&r, p)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void FormWindow::redraw_button(int index) noexcept {
+    if (index >= 0) {
+        const RECT r = button_rect(index);
+        InvalidateRect(handle_, &r, FALSE);
+    }
+}
+
+void FormWindow::set_hot(int index) noexcept {
+    if (index != hot_) {
+        redraw_button(hot_);
+        hot_ = index;
+        redraw_button(hot_);
+    }
+}
+
+void FormWindow::on_left_button_down(LPARAM point) {
+    const int index = button_at(point);
+    if (index < 0 || input_blocked()) {
+        return;
+    }
+    pressed_ = index;
+    pressed_inside_ = true;
+    SetCapture(handle_);
+    redraw_button(index);
+}
+
+void FormWindow::on_mouse_move(LPARAM point) {
+    const int index = button_at(point);
+    if (pressed_ >= 0) {
+        const bool inside = index == pressed_;
+        if (inside != pressed_inside_) {
+            pressed_inside_ = inside;
+            redraw_button(pressed_);
+        }
+    }
+    if (!tracking_leave_) {
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = handle_;
+        tracking_leave_ = TrackMouseEvent(&track) != FALSE;
+    }
+    set_hot(index);
+}
+
+void FormWindow::on_left_button_up(LPARAM point) {
+    if (pressed_ < 0) {
+        return;
+    }
+    const int index = pressed_;
+    const bool over_same = button_at(point) == index;
+    pressed_ = -1;
+    pressed_inside_ = false;
+    ReleaseCapture();
+    redraw_button(index);
+    set_hot(button_at(point));
+    if (over_same && !input_blocked()) {
+        form_.click_event(*buttons_[static_cast<std::size_t>(index)]);
+    }
+}
+
+void FormWindow::paint(HDC dc, const RECT& area) {
+    RECT client{};
+    GetClientRect(handle_, &client);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+    if (!memory || !bitmap) {
+        // Short of GDI resources: draw straight onto the window.
+        if (bitmap) {
+            DeleteObject(bitmap);
+        }
+        if (memory) {
+            DeleteDC(memory);
+        }
+        memory = nullptr;
+    }
+    HDC target = memory ? memory : dc;
+    const HGDIOBJ previous_bitmap = memory ? SelectObject(memory, bitmap) : nullptr;
+    const HGDIOBJ previous_font = SelectObject(target, font_);
+    FillRect(target, &area,
+             GetSysColorBrush(form_.layout().settings.button_face_colour ? COLOR_BTNFACE
+                                                                         : COLOR_WINDOW));
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const RECT r = button_rect(static_cast<int>(i));
+        RECT overlap{};
+        if (IntersectRect(&overlap, &r, &area)) {
+            painter_.draw(target, r, button_state(*buttons_[i]), buttons_[i]->caption);
+        }
+    }
+    SelectObject(target, previous_font);
+    if (memory) {
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, memory,
+               area.left, area.top, SRCCOPY);
+        SelectObject(memory, previous_bitmap);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
+}
+
+LRESULT CALLBACK FormWindow::procedure(HWND window, UINT message, WPARAM wparam,
+                                       LPARAM lparam) noexcept {
+    FormWindow* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        self->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (!self) {
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    try {
+        return self->handle_message(message, wparam, lparam);
+    } catch (...) {
+        self->report_failure();
+        return 0;
+    }
+}
+
+LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1; // WM_PAINT fills the whole area
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(handle_, &ps);
+        if (dc) {
+            paint(dc, ps.rcPaint);
+            EndPaint(handle_, &ps);
+        }
+        return 0;
+    }
+    case WM_CHAR:
+        if (!input_blocked()) {
+            const char16_t key = form_.key_press_event(static_cast<char16_t>(wparam));
+            if (key != 0) {
+                return DefWindowProcW(handle_, message, key, lparam);
+            }
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+        on_left_button_down(lparam);
+        return 0;
+    case WM_LBUTTONUP:
+        on_left_button_up(lparam);
+        return 0;
+    case WM_MOUSEMOVE:
+        on_mouse_move(lparam);
+        return 0;
+    case WM_MOUSELEAVE:
+        tracking_leave_ = false;
+        set_hot(-1);
+        return 0;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+        if (pressed_ >= 0 && reinterpret_cast<HWND>(lparam) != handle_) {
+            redraw_button(pressed_);
+            pressed_ = -1;
+            pressed_inside_ = false;
+            if (message == WM_CANCELMODE && GetCapture() == handle_) {
+                ReleaseCapture();
+            }
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) {
+            const bool back_to_control =
+                last_focus_ && IsWindow(last_focus_) && IsChild(handle_, last_focus_);
+            SetFocus(back_to_control ? last_focus_ : handle_);
+        }
+        return 0;
+    case WM_THEMECHANGED:
+        painter_.open(handle_);
+        InvalidateRect(handle_, nullptr, FALSE);
+        return 0;
+    case WM_SYSCOLORCHANGE:
+        InvalidateRect(handle_, nullptr, FALSE);
+        break;
+    case WM_DESTROY:
+        for (auto& edit : edits_) {
+            edit->detach();
+        }
+        painter_.close();
+        if (main_form_ && !destroying_) {
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_NCDESTROY: {
+        const HWND window = handle_;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        handle_ = nullptr;
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, message, wparam, lparam);
+}
+
+} // namespace forms::win32

@@ -1,0 +1,94 @@
+// The native window of a Form: the fixed frame, the font and the scaling to the screen, the
+// windowless speed buttons (painted, hot, pressed, clicked), the key preview, the focus
+// rules and the centring at first show.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/win32/button_painter.h"
+#include "forms/win32/dialogs.h"
+#include "forms/win32/edit_window.h"
+
+namespace forms::win32 {
+
+class FormWindow {
+  public:
+    // Scales the form's layout to the screen, then creates its window and the windows of its
+    // edit boxes, hidden. main_form: closing the window ends the message loop. on_task_bar:
+    // the window carries the program's task-bar button.
+    FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
+               bool main_form, bool on_task_bar);
+    ~FormWindow();
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    Form& form() const noexcept { return form_; }
+    HWND handle() const noexcept { return handle_; }
+    HFONT font() const noexcept { return font_; }
+    // Resolution and text height of "0" that the layout was scaled for.
+    int pixels_per_inch() const noexcept { return pixels_per_inch_; }
+    int text_height() const noexcept { return text_height_; }
+    bool themed() const noexcept { return painter_.themed(); }
+
+    // Centres the window on the virtual desktop, the first time only, then shows and
+    // activates it.
+    void show();
+
+    // True for a message that the window's key-down processing takes for itself (Tab and
+    // Shift+Tab, for focus navigation): the loop then neither translates nor dispatches it.
+    bool take_key_down(const MSG& message);
+
+    // Key preview: the form's key handler sees the character first. Returns what the
+    // focused control should still receive; 0 for nothing.
+    char16_t preview_character(char16_t key) noexcept;
+    bool input_blocked() const noexcept { return dialogs_.box_open(); }
+    void remember_focus(HWND control) noexcept { last_focus_ = control; }
+    // Shows a failure of the native layer itself in the error box. Never throws.
+    void report_failure() noexcept;
+
+    // The speed button's look, for tests.
+    ButtonPainter::State button_state(const SpeedButton& button) const noexcept;
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) noexcept;
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+
+    void scale_to_screen();
+    void paint(HDC dc, const RECT& area);
+    int button_at(LPARAM point) const noexcept;
+    RECT button_rect(int index) const noexcept;
+    void redraw_button(int index) noexcept;
+    void set_hot(int index) noexcept;
+    void on_left_button_down(LPARAM point);
+    void on_left_button_up(LPARAM point);
+    void on_mouse_move(LPARAM point);
+    void focus_next_tab_stop(bool backward) noexcept;
+
+    Form& form_;                 // we don't own it
+    MessageBoxDialogs& dialogs_; // we don't own it
+    HWND handle_ = nullptr;
+    HFONT font_ = nullptr;
+    int pixels_per_inch_ = 96;
+    int text_height_ = 0;
+    int client_width_ = 0;
+    int client_height_ = 0;
+    std::vector<SpeedButton*> buttons_; // we don't own them: the form does
+    std::vector<std::unique_ptr<EditWindow>> edits_;
+    ButtonPainter painter_;
+
+    int hot_ = -1;     // button under the pointer
+    int pressed_ = -1; // button on which the left button went down, while it is held
+    bool pressed_inside_ = false;
+    bool tracking_leave_ = false;
+    HWND last_focus_ = nullptr; // control that last had the focus inside the window
+    bool main_form_;
+    bool shown_ = false;
+    bool destroying_ = false; // by our destructor, not by a request to close
+};
+
+} // namespace forms::win32
