@@ -2,6 +2,7 @@
 // (before its final-stop rule is applied).
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -20,7 +21,12 @@ class Error : public std::exception {
     std::string what_;
 };
 
-// A text that is not a number: "'<text>' is not a valid floating point value".
+// Texts up to this many UTF-16 code units are quoted whole in a ConvertError.
+inline constexpr std::size_t convert_error_quote_limit = 256;
+
+// A text that is not a number: "'<text>' is not a valid floating point value". A longer text
+// is quoted by its first convert_error_quote_limit code units (one fewer where that would
+// split a surrogate pair) and "…", so that a box quoting a pasted display stays readable.
 class ConvertError : public Error {
   public:
     explicit ConvertError(std::u16string_view text);

@@ -55,8 +55,8 @@ void power_of_ten(mpfr_ptr out, unsigned long k) {
 }
 
 struct Factors {
-    std::array<Number, 32> units;     // 10^0 .. 10^31
-    std::array<Number, 16> thirty_twos; // 10^(32 j), j = 0 .. 15
+    std::array<Number, 32> units;        // 10^0 .. 10^31
+    std::array<Number, 16> thirty_twos;  // 10^(32 j), j = 0 .. 15
     std::array<Number, 10> five_twelves; // 10^(512 j), j = 0 .. 9; beyond: infinite
     Factors() {
         enter_extended_range();
@@ -81,8 +81,8 @@ const Factors& factors() {
 bool scale(mpfr_ptr x, long long n) {
     const Factors& f = factors();
     const bool up = n > 0;
-    const unsigned long long m = n >= 0 ? static_cast<unsigned long long>(n)
-                                        : static_cast<unsigned long long>(-(n + 1)) + 1;
+    const unsigned long long m =
+        n >= 0 ? static_cast<unsigned long long>(n) : static_cast<unsigned long long>(-(n + 1)) + 1;
     Number infinite;
     mpfr_set_inf(infinite.get(), 1);
     const unsigned long long big = m / 512;
@@ -183,8 +183,7 @@ std::optional<Bits80> read_number(std::u16string_view text, char16_t separator) 
         if (next_is(is_decimal_digit)) {
             const unsigned long digit = text[at++] - u'0';
             round_step(integer.get(), mpfr_mul_ui(integer.get(), integer.get(), 10, MPFR_RNDN));
-            round_step(integer.get(),
-                       mpfr_add_ui(integer.get(), integer.get(), digit, MPFR_RNDN));
+            round_step(integer.get(), mpfr_add_ui(integer.get(), integer.get(), digit, MPFR_RNDN));
             finite = finite && !mpfr_inf_p(integer.get());
             after_separator += separator_seen ? 1 : 0;
         } else if (!separator_seen && next_is(is(separator))) {

@@ -98,15 +98,16 @@ class Mismatches {
         }
         ++count_;
     }
-    ~Mismatches() = default;
     void expect_none(const char* what, int cases) const {
         std::string listing;
         for (const auto& line : first_) {
             listing += "  " + line + "\n";
         }
-        EXPECT_EQ(count_, 0) << count_ << " of " << cases << " " << what
-                             << " differ from the model; the first:\n"
-                             << listing;
+        if (count_ != 0) {
+            ADD_FAILURE() << count_ << " of " << cases << " " << what
+                          << " differ from the model; the first:\n"
+                          << listing;
+        }
     }
 
   private:
@@ -198,8 +199,9 @@ TextCase long_fractions(Random& r) {
 
 TextCase exponent_rule(Random& r) {
     const char16_t sep = separator(r);
-    static constexpr long long near[] = {49, 50, 51, 99, 100, 499, 500, 501, 999, 4930, 4932,
-                                         4933, 4950, 4999, 5000, 5001, 9999, 49999, 50000};
+    static constexpr long long near[] = {49,   50,   51,   99,    100,  499,  500,
+                                         501,  999,  4930, 4932,  4933, 4950, 4999,
+                                         5000, 5001, 9999, 49999, 50000};
     std::u16string mantissa = r.one_in(3) ? digits(r, r.below(4)) + sep + digits(r, r.below(4))
                                           : leading_digit_then(r, 1 + r.below(3));
     std::u16string exponent = r.one_in(2) ? u"E" : u"e";
@@ -258,10 +260,10 @@ TextCase subnormals(Random& r) {
 }
 
 TextCase grammar(Random& r) {
-    static constexpr char16_t alphabet[] = {u' ', u'+', u'-', u'0', u'1', u'5', u'9', u',', u'.',
-                                            u'E', u'e', u'7', u'0', u',', u'E', u'3'};
-    static constexpr char16_t strangers[] = {u'\t', u'x', u'\0', 0x00A0, 0xFF10, 0x066B,
-                                             0x0660, u'D', 0xD800, 0x2212, u'_', u'\''};
+    static constexpr char16_t alphabet[] = {u' ', u'+', u'-', u'0', u'1', u'5', u'9', u',',
+                                            u'.', u'E', u'e', u'7', u'0', u',', u'E', u'3'};
+    static constexpr char16_t strangers[] = {u'\t',  u'x', u'\0',  0x00A0, 0xFF10, 0x066B,
+                                             0x0660, u'D', 0xD800, 0x2212, u'_',   u'\''};
     const char16_t sep = separator(r);
     std::u16string text;
     const std::size_t length = r.below(12);
@@ -360,8 +362,9 @@ Bits80 powers_of_ten(Random& r) {
     static constexpr std::string_view mantissas[] = {"1", "9999999999999995", "99999999999999949",
                                                      "999999999999999999", "1000000000000005"};
     const std::string mantissa(mantissas[r.below(std::size(mantissas))]);
-    const long long e = r.one_in(4) ? r.between(-24, 24)
-                                    : r.between(-4931, 4931 - static_cast<long long>(mantissa.size()));
+    const long long e = r.one_in(4)
+                            ? r.between(-24, 24)
+                            : r.between(-4931, 4931 - static_cast<long long>(mantissa.size()));
     const Bits80 near = model::nearest(mantissa + "e" + std::to_string(e));
     return negated_sometimes(r, model::step_away(near, static_cast<int>(r.between(-6, 6))));
 }
@@ -373,8 +376,10 @@ Bits80 arithmetic_results(Random& r) {
         const std::size_t nb = 1 + r.below(17);
         const long long ea = r.one_in(2) ? r.between(-20, 20) : decimal_exponent(r, na);
         const long long eb = r.one_in(2) ? r.between(-20, 20) : decimal_exponent(r, nb);
-        const rtl::Extended a = value_of(model::nearest(ascii_digits(r, na) + "e" + std::to_string(ea)));
-        const rtl::Extended b = value_of(model::nearest(ascii_digits(r, nb) + "e" + std::to_string(eb)));
+        const rtl::Extended a =
+            value_of(model::nearest(ascii_digits(r, na) + "e" + std::to_string(ea)));
+        const rtl::Extended b =
+            value_of(model::nearest(ascii_digits(r, nb) + "e" + std::to_string(eb)));
         try {
             switch (r.below(4)) {
             case 0:
@@ -396,11 +401,11 @@ Bits80 range_edges(Random& r) {
     constexpr std::uint64_t top = 1ULL << 63;
     switch (r.below(5)) {
     case 0: // the largest values
-        return negated_sometimes(r, model::step_away(Bits80{~0ULL, 0x7FFE},
-                                                     -static_cast<int>(r.below(2000))));
+        return negated_sometimes(
+            r, model::step_away(Bits80{~0ULL, 0x7FFE}, -static_cast<int>(r.below(2000))));
     case 1: // around the smallest normal value, on both sides
-        return negated_sometimes(r, model::step_away(Bits80{top, 1},
-                                                     static_cast<int>(r.between(-2000, 2000))));
+        return negated_sometimes(
+            r, model::step_away(Bits80{top, 1}, static_cast<int>(r.between(-2000, 2000))));
     case 2: // subnormals
         return negated_sometimes(r, Bits80{r.bits() >> (1 + r.below(63)), 0});
     case 3: // integers
