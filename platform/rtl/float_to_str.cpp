@@ -31,10 +31,72 @@ Fields fields_of(Extended value) noexcept {
     return f;
 }
 
-// Nearest integer, ties to even, for 0 <= y < 2^63: at 2^63 the unit in the last place is 1.
+// Nearest integer, ties to even, for 0 <= y < 2^63: in [2^63, 2^64) the unit in the last place
+// is 1, so the sum's significand is 2^63 plus the rounded value. Read from the bits, it needs
+// no x87 rounding-mode switch.
 std::uint64_t round_to_integer(Extended y) noexcept {
-    volatile Extended shifted = y + 0x1p63L;
-    return static_cast<std::uint64_t>(shifted - 0x1p63L);
+    const Extended shifted = y + 0x1p63L;
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    return significand - (std::uint64_t{1} << 63);
+}
+
+// "00" to "99" in UTF-16, so two output digits are one 32-bit copy.
+struct DigitPairs {
+    char16_t pairs[200];
+    constexpr DigitPairs() : pairs() {
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs digit_pairs;
+
+// Writes value as exactly count decimal digits (count <= 8), leading zeros included.
+void write_digits(std::uint32_t value, char16_t* out, int count) noexcept {
+    int i = count;
+    while (i >= 2) {
+        const std::uint32_t pair = value % 100;
+        value /= 100;
+        i -= 2;
+        std::memcpy(out + i, digit_pairs.pairs + 2 * pair, 2 * sizeof(char16_t));
+    }
+    if (i == 1) {
+        out[0] = static_cast<char16_t>(u'0' + value);
+    }
+}
+
+// Drops trailing zeros of a 15-digit integer; returns how many digits are left.
+int trim_trailing_zeros(std::uint64_t& digits) noexcept {
+    int count = 15;
+    if (digits % 100'000'000 == 0) {
+        digits /= 100'000'000;
+        count -= 8;
+    }
+    if (digits % 10'000 == 0) {
+        digits /= 10'000;
+        count -= 4;
+    }
+    if (digits % 100 == 0) {
+        digits /= 100;
+        count -= 2;
+    }
+    if (digits % 10 == 0) {
+        digits /= 10;
+        count -= 1;
+    }
+    return count;
+}
+
+// Writes the count digits of value (count <= 15).
+void write_all_digits(std::uint64_t value, char16_t* out, int count) noexcept {
+    if (count > 8) {
+        write_digits(static_cast<std::uint32_t>(value / 100'000'000), out, count - 8);
+        write_digits(static_cast<std::uint32_t>(value % 100'000'000), out + count - 8, 8);
+    } else {
+        write_digits(static_cast<std::uint32_t>(value), out, count);
+    }
 }
 
 std::size_t copy_ascii(const char* text, char16_t (&out)[float_text_capacity]) noexcept {
@@ -63,11 +125,13 @@ std::size_t format_float(Extended value, char16_t separator,
     }
 
     const Extended magnitude = f.negative ? -value : value;
-    // floor(log10(magnitude)) is floor(b * log10(2)) or one more, b the binary exponent.
+    // log10(magnitude) = (b + log2(1.m)) * log10(2) with log2(1.m) taken as m, in fixed point
+    // (16 fraction bits, log10(2) as 78913 / 2^18): the integer part is rarely off by one,
+    // and the loop below corrects it.
     const long long binary_exponent = static_cast<long long>(f.exponent) - 16383;
-    const long long estimate = binary_exponent >= 0
-                                   ? binary_exponent * 30103 / 100000
-                                   : -((-binary_exponent * 30103 + 99999) / 100000);
+    const long long fixed_log2 =
+        binary_exponent * 65536 + static_cast<long long>((f.significand & ~integer_bit) >> 47);
+    const long long estimate = (fixed_log2 * 78913) >> 34; // arithmetic shift: floor
     long long scale = 17 - estimate;
     std::uint64_t digits = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -83,7 +147,7 @@ std::size_t format_float(Extended value, char16_t separator,
         }
     }
 
-    // magnitude = 0.d1d2...d18 x 10^e
+    // magnitude = 0.d1d2...d18 x 10^e; the 16th digit alone rounds to 15.
     long long e = 18 - scale;
     std::uint64_t kept = digits / 1000;
     if ((digits / 100) % 10 >= 5) {
@@ -93,27 +157,23 @@ std::size_t format_float(Extended value, char16_t separator,
             ++e;
         }
     }
-    char d[15];
-    for (int k = 14; k >= 0; --k) {
-        d[k] = static_cast<char>('0' + kept % 10);
-        kept /= 10;
-    }
-    long long count = 15;
-    while (count > 1 && d[count - 1] == '0') {
-        --count;
-    }
+    const int count = trim_trailing_zeros(kept);
+    char16_t d[16];
+    write_all_digits(kept, d, count);
 
     std::size_t n = 0;
     if (f.negative) {
         out[n++] = u'-';
     }
+    auto append = [&](const char16_t* from, long long length) {
+        std::memcpy(out + n, from, static_cast<std::size_t>(length) * sizeof(char16_t));
+        n += static_cast<std::size_t>(length);
+    };
     if (e > 15 || e < -3) {
-        out[n++] = static_cast<char16_t>(d[0]);
+        out[n++] = d[0];
         if (count > 1) {
             out[n++] = separator;
-            for (long long k = 1; k < count; ++k) {
-                out[n++] = static_cast<char16_t>(d[k]);
-            }
+            append(d + 1, count - 1);
         }
         out[n++] = u'E';
         long long shown = e - 1;
@@ -121,33 +181,24 @@ std::size_t format_float(Extended value, char16_t separator,
             out[n++] = u'-';
             shown = -shown;
         }
-        char reversed[8];
-        int r = 0;
-        do {
-            reversed[r++] = static_cast<char>('0' + shown % 10);
-            shown /= 10;
-        } while (shown != 0);
-        while (r > 0) {
-            out[n++] = static_cast<char16_t>(reversed[--r]);
-        }
+        const int width = shown >= 1000 ? 4 : shown >= 100 ? 3 : shown >= 10 ? 2 : 1;
+        write_digits(static_cast<std::uint32_t>(shown), out + n, width);
+        n += static_cast<std::size_t>(width);
     } else if (e <= 0) {
         out[n++] = u'0';
         out[n++] = separator;
         for (long long k = 0; k < -e; ++k) {
             out[n++] = u'0';
         }
-        for (long long k = 0; k < count; ++k) {
-            out[n++] = static_cast<char16_t>(d[k]);
-        }
+        append(d, count);
+    } else if (count > e) {
+        append(d, e);
+        out[n++] = separator;
+        append(d + e, count - e);
     } else {
-        for (long long k = 0; k < e; ++k) {
-            out[n++] = k < count ? static_cast<char16_t>(d[k]) : u'0';
-        }
-        if (count > e) {
-            out[n++] = separator;
-            for (long long k = e; k < count; ++k) {
-                out[n++] = static_cast<char16_t>(d[k]);
-            }
+        append(d, count);
+        for (long long k = count; k < e; ++k) {
+            out[n++] = u'0';
         }
     }
     return n;
