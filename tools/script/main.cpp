@@ -6,6 +6,7 @@
 
 #include "json.h"
 #include "rtl/text.h"
+#include "rtl/x87.h"
 #include "script.h"
 
 #ifdef _WIN32
@@ -46,6 +47,8 @@ int main() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    // Wine may start the process at 53-bit x87 precision; every result depends on 64.
+    rtl::ensure_x87_extended_precision();
     bool readable = true;
     std::string line;
     char buffer[65536];
