@@ -10,4 +10,5 @@ export QUANTORA_WINEPREFIX=${QUANTORA_WINEPREFIX:-$PWD/build/wineprefix}
 tools/wine-run wineboot -u >/dev/null 2>&1 || true
 WINEPREFIX=$QUANTORA_WINEPREFIX wineserver -p || true
 trap 'WINEPREFIX=$QUANTORA_WINEPREFIX wineserver -k || true' EXIT
-ctest --preset mingw -j "$jobs"
+# The window tests (gui.*) need a display: they run in their own stage.
+ctest --preset mingw -j "$jobs" -E "^gui[.]"
