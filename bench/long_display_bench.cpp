@@ -1,0 +1,78 @@
+// Keys on a long display: each edit reads and rewrites the whole text, so one key costs time
+// linear in the display's length and nothing more. The per_char counters should stay flat
+// from ten thousand to a million characters.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "U_principal.h"
+#include "forms/application.h"
+#include "rtl/decimal_separator.h"
+
+namespace {
+
+class NoBoxes : public forms::Dialogs {
+  public:
+    void show_message(const std::u16string&, const std::u16string&) override {}
+    void show_error(const std::u16string&, const std::u16string&) override {}
+};
+
+struct LongDisplay {
+    explicit LongDisplay(std::size_t length) {
+        rtl::set_decimal_separator(u',');
+        form.edtvalor->set_text(std::u16string(length, u'1'));
+    }
+    NoBoxes boxes;
+    forms::Application application{u"Quantora", boxes};
+    TQuantora& form = application.CreateForm<TQuantora>();
+};
+
+void report(benchmark::State& state, double keys_per_iteration) {
+    const auto length = static_cast<double>(state.range(0));
+    state.SetComplexityN(state.range(0));
+    // Seconds per key and character of the display.
+    state.counters["per_char"] = benchmark::Counter(
+        keys_per_iteration * length,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A digit appended, then taken away again by backspace: the display keeps its length.
+void DigitThenBackspace(benchmark::State& state) {
+    LongDisplay display(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        display.form.key_press_event(u'5');
+        display.form.key_press_event(8);
+    }
+    report(state, 2);
+}
+
+// The comma on a display that holds one already: a search through the text, no change.
+void CommaOnACommaDisplay(benchmark::State& state) {
+    LongDisplay display(static_cast<std::size_t>(state.range(0)));
+    display.form.key_press_event(u',');
+    for (auto _ : state) {
+        display.form.key_press_event(u',');
+    }
+    report(state, 1);
+}
+
+// An operator on a display that is no number: the conversion reads it all, and the error box
+// quotes its start.
+void OperatorOnALongText(benchmark::State& state) {
+    LongDisplay display(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        display.form.key_press_event(u'+');
+    }
+    report(state, 1);
+}
+
+constexpr long shortest = 10'000;
+constexpr long longest = 1'000'000;
+
+BENCHMARK(DigitThenBackspace)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
+BENCHMARK(CommaOnACommaDisplay)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
+BENCHMARK(OperatorOnALongText)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
+
+} // namespace
+
+BENCHMARK_MAIN();
