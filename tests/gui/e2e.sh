@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# End-to-end tests of the shipped program: real X input through xdotool, the window looked
+# at from another Windows process (the probe). Every wait is a condition with a deadline; a
+# failure saves a picture of the window in FAILURES.
+# Usage: e2e.sh CASE QUANTORA_EXE PROBE_EXE PLANTED_DLL FAILURES
+set -euo pipefail
+name=$1
+exe=$(realpath "$2")
+probe_exe=$(realpath "$3")
+planted_dll=$(realpath "$4")
+mkdir -p "$5"
+failures=$(realpath "$5")
+run=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)/wine-run
+: "${DISPLAY:?needs an X display: run through tools/tests/40-gui.sh}"
+
+app_pid=""
+app_env=()
+xid=""
+layout_changed=""
+
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    if [ -n "$layout_changed" ]; then
+        setxkbmap us
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($name): $*" >&2
+    local picture=$failures/e2e.$name.png
+    if [ -n "$xid" ] && xwd -silent -id "$xid" 2>/dev/null | /usr/bin/convert xwd:- "$picture" 2>/dev/null; then
+        echo "screenshot of the window: $picture" >&2
+    elif xwd -silent -root 2>/dev/null | /usr/bin/convert xwd:- "$picture" 2>/dev/null; then
+        echo "screenshot of the screen: $picture" >&2
+    fi
+    exit 1
+}
+
+# In the program's locale: Wine rewrites the prefix's regional settings whenever a process
+# of another locale starts, and the program reads them as it starts.
+probe() {
+    env "${app_env[@]}" "$run" "$probe_exe" "$@"
+}
+
+# start [FOLDER]: launches the program (from FOLDER, the current directory then) and waits
+# until its window is up and active with the keyboard focus.
+start() {
+    local folder=${1:-$(dirname "$exe")}
+    local program=$folder/$(basename "$exe")
+    (cd "$folder" && exec env "${app_env[@]}" "$run" "$program") &
+    app_pid=$!
+    local deadline=$((SECONDS + 20))
+    until probe wait-window 1000; do
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window came up"
+        [ $SECONDS -lt $deadline ] || fail "the window did not come up active"
+    done
+    xid=$(probe xid) || fail "no X window for the main window"
+    timeout 10 xdotool windowfocus --sync "$xid" || fail "the window did not take the X focus"
+}
+
+expect_display() {
+    local seen
+    seen=$(probe wait-display "$1" 10000 | tr -d '\r') || fail "the display reads '$seen', not '$1'"
+}
+
+# Waits for the program to end by itself; prints its exit status.
+wait_exit() {
+    local deadline=$((SECONDS + 10))
+    while kill -0 "$app_pid" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "the program did not end"
+        sleep 0.05
+    done
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    echo "$status"
+}
+
+case $name in
+sum)
+    start
+    xdotool key 1 2 plus 3 Return
+    expect_display 15
+    ;;
+division_box)
+    start
+    xdotool key 1 slash 0 Return
+    box=$(probe wait-box 10000 | tr -d '\r') || fail "no box came up"
+    [ "$box" = "$(printf 'Quantora\nNão é possível fazer Divisões por zero!')" ] ||
+        fail "unexpected box: $box"
+    # Typed while the box is up: the box gets it, the calculator does not.
+    xdotool key 7
+    xdotool key Return
+    probe wait-no-box 10000 || fail "Enter did not dismiss the box"
+    expect_display 0
+    xdotool key 2
+    expect_display 2
+    ;;
+keypad_decimal_de)
+    # The program reads the layout when it starts. (The X server must run with -noreset, or
+    # it drops the layout as soon as setxkbmap disconnects.)
+    setxkbmap de
+    layout_changed=yes
+    setxkbmap -query | grep -q '^layout: *de$' || fail "the X server did not take the de layout"
+    # The keypad's decimal key with Num Lock on: its second level in this layout.
+    decimal=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null |
+        awk '/key <KPDL>/ { found = 1 } found { key = key $0 } found && /};/ { print key; exit }' |
+        sed -n 's/.*\[ *[A-Za-z_]*, *\([A-Za-z_]*\) *\].*/\1/p')
+    [ "$decimal" = KP_Separator ] || fail "the keypad decimal key gives $decimal in de"
+    start
+    xdotool key KP_1 "$decimal" KP_5
+    expect_display "1,5"
+    ;;
+alt_f4)
+    start
+    xdotool key alt+F4
+    status=$(wait_exit)
+    [ "$status" = 0 ] || fail "exit status $status, not 0"
+    ;;
+extended_precision)
+    # 10^18 + 1.5 needs the 64-bit significand: at 53 bits the difference would be 0.
+    app_env=(LC_ALL=pt_BR.UTF-8)
+    start
+    xdotool type --delay 5 '1000000000000000000-1000000000000000001,5='
+    expect_display "-1,5"
+    ;;
+planted_dll)
+    folder=$failures/../planted
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$exe" "$folder/"
+    cp "$planted_dll" "$folder/uxtheme.dll"
+    start "$folder"
+    modules=$(probe modules | tr -d '\r') || fail "the process's modules could not be read"
+    if grep -i '\\planted\\.*\.dll$' <<<"$modules"; then
+        fail "a DLL was loaded from the program's folder"
+    fi
+    grep -qi 'system32\\uxtheme.dll' <<<"$modules" || fail "uxtheme was not loaded from the system folder"
+    ;;
+*)
+    echo "unknown case $name" >&2
+    exit 2
+    ;;
+esac
+echo "passed: $name"

@@ -1,0 +1,188 @@
+// Looks at a running Quantora window from another process, for the end-to-end tests: the
+// display's text, the box that the window shows, where its client area is on the screen,
+// which DLLs the process has loaded. Waiting commands poll with a deadline.
+//
+//   probe display                      the display's text
+//   probe wait-display TEXT MS         until the display reads TEXT
+//   probe wait-box MS                  until a box is up; prints its caption and its text
+//   probe wait-no-box MS               until no box is up
+//   probe wait-window MS               until the window is visible and active
+//   probe geometry                     screen x, y of the client area; client width, height
+//   probe xid                          the X11 window of the main window
+//   probe modules                      the path of every module of the window's process
+//
+// Exit status 0 on success, 1 when the deadline passes or nothing is found, 2 on bad usage.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "rtl/text.h"
+
+namespace {
+
+std::u16string text_of(HWND window) {
+    wchar_t buffer[4096];
+    const LRESULT length = SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer));
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer),
+                          static_cast<std::size_t>(length));
+}
+
+void print(const std::u16string& text) {
+    const std::string utf8 = rtl::to_utf8(text) + "\n";
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+HWND main_window() {
+    return FindWindowW(L"TQUANTORA", nullptr);
+}
+
+HWND display() {
+    const HWND main = main_window();
+    return main ? FindWindowExW(main, nullptr, L"Edit", nullptr) : nullptr;
+}
+
+struct BoxSearch {
+    HWND owner;
+    HWND box;
+};
+
+BOOL CALLBACK find_box(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<BoxSearch*>(data);
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (std::wstring(name) == L"#32770" && IsWindowVisible(window) &&
+        GetWindow(window, GW_OWNER) == search->owner) {
+        search->box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND box() {
+    BoxSearch search{main_window(), nullptr};
+    if (search.owner) {
+        EnumWindows(&find_box, reinterpret_cast<LPARAM>(&search));
+    }
+    return search.box;
+}
+
+template <class Condition> bool wait(int milliseconds, Condition condition) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::u16string argument(const wchar_t* text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        return 2;
+    }
+    const std::wstring command = argv[1];
+    const int milliseconds = argc >= 3 ? _wtoi(argv[argc - 1]) : 0;
+    if (command == L"display") {
+        const HWND edit = display();
+        if (!edit) {
+            return 1;
+        }
+        print(text_of(edit));
+        return 0;
+    }
+    if (command == L"wait-display" && argc == 4) {
+        const std::u16string wanted = argument(argv[2]);
+        std::u16string seen;
+        const bool ok = wait(milliseconds, [&] {
+            const HWND edit = display();
+            seen = edit ? text_of(edit) : u"(no display)";
+            return edit && seen == wanted;
+        });
+        print(seen);
+        return ok ? 0 : 1;
+    }
+    if (command == L"wait-box" && argc == 3) {
+        HWND found = nullptr;
+        if (!wait(milliseconds, [&] { return (found = box()) != nullptr; })) {
+            return 1;
+        }
+        print(text_of(found));
+        const HWND text = GetDlgItem(found, 0xFFFF);
+        print(text ? text_of(text) : u"");
+        return 0;
+    }
+    if (command == L"wait-no-box" && argc == 3) {
+        return wait(milliseconds, [] { return box() == nullptr; }) ? 0 : 1;
+    }
+    if (command == L"wait-window" && argc == 3) {
+        return wait(milliseconds,
+                    [] {
+                        const HWND main = main_window();
+                        return main && IsWindowVisible(main) && display() &&
+                               GetForegroundWindow() == main;
+                    })
+                   ? 0
+                   : 1;
+    }
+    if (command == L"geometry") {
+        const HWND main = main_window();
+        RECT client{};
+        POINT origin{0, 0};
+        if (!main || !GetClientRect(main, &client) || !ClientToScreen(main, &origin)) {
+            return 1;
+        }
+        std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+        return 0;
+    }
+    if (command == L"xid") {
+        const HWND main = main_window();
+        const HANDLE xid = main ? GetPropW(main, L"__wine_x11_whole_window") : nullptr;
+        if (!xid) {
+            return 1;
+        }
+        std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(xid)));
+        return 0;
+    }
+    if (command == L"modules") {
+        DWORD process_id = 0;
+        const HWND main = main_window();
+        if (!main || !GetWindowThreadProcessId(main, &process_id)) {
+            return 1;
+        }
+        const HANDLE process =
+            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_id);
+        if (!process) {
+            return 1;
+        }
+        HMODULE modules[512];
+        DWORD needed = 0;
+        if (!K32EnumProcessModules(process, modules, sizeof modules, &needed)) {
+            CloseHandle(process);
+            return 1;
+        }
+        for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < 512; ++i) {
+            wchar_t path[MAX_PATH * 2] = {};
+            const DWORD length = K32GetModuleFileNameExW(process, modules[i], path, MAX_PATH * 2);
+            print(std::u16string(reinterpret_cast<const char16_t*>(path), length));
+        }
+        CloseHandle(process);
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,439 @@
+// The real window at the system's resolution of 96 pixels per inch: layout, frame, centring,
+// focus, key preview, the speed buttons' mouse rules, the boxes and the settings re-read.
+#include <cstdlib>
+
+#include "forms/win32/button_painter.h"
+#include "forms/win32/regional_settings.h"
+#include "forms/win32/scaling.h"
+#include "gui_support.h"
+#include "rtl/decimal_separator.h"
+
+namespace gui {
+namespace {
+
+using State = forms::win32::ButtonPainter::State;
+
+struct Placed {
+    const char16_t* name;
+    int left, top, width, height;
+    const char16_t* caption;
+};
+
+// The window's controls at 96 pixels per inch, in creation order.
+const Placed expected_controls[] = {
+    {u"Sbt1", 8, 35, 37, 22, u"1"},          {u"Sbt2", 48, 35, 37, 22, u"2"},
+    {u"Sbt3", 89, 35, 37, 22, u"3"},         {u"Sbtsomar", 128, 35, 37, 22, u"+"},
+    {u"Sbtigual", 169, 35, 37, 22, u"="},    {u"Sbt4", 8, 65, 37, 22, u"4"},
+    {u"Sbt5", 48, 65, 37, 22, u"5"},         {u"Sbt6", 89, 65, 37, 22, u"6"},
+    {u"Sbtsubtrair", 128, 65, 37, 22, u"-"}, {u"Sbtbackspace", 169, 65, 37, 22, u"<--"},
+    {u"Sbt7", 8, 93, 37, 22, u"7"},          {u"Sbt8", 48, 93, 37, 22, u"8"},
+    {u"Sbt9", 89, 93, 37, 22, u"9"},         {u"Sbtmultiplicar", 128, 93, 37, 22, u"*"},
+    {u"Sbtce", 169, 93, 37, 22, u"CE"},      {u"Sbt0", 8, 121, 77, 22, u"0"},
+    {u"Sbtvirgula", 89, 121, 37, 22, u","},  {u"Sbtdividir", 128, 121, 37, 22, u"/"},
+    {u"Sbtc", 169, 121, 37, 22, u"C"},       {u"edtvalor", 8, 8, 200, 21, u"0"},
+};
+
+RECT child_rect(HWND parent, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::u16string expected_title() {
+    const char* title = std::getenv("QUANTORA_EXPECTED_TITLE");
+    return title ? std::u16string(title, title + std::char_traits<char>::length(title))
+                 : u"quantora_gui_tests";
+}
+
+// Another top-level window, to take the activation away from the calculator.
+struct OtherWindow {
+    HWND handle;
+    OtherWindow() {
+        handle = CreateWindowExW(0, L"Static", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 120, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~OtherWindow() { DestroyWindow(handle); }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+};
+
+// Changes the user's decimal separator for this process and puts it back afterwards.
+struct SeparatorChange {
+    wchar_t saved[8] = {};
+    explicit SeparatorChange(const wchar_t* separator) {
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, 8);
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator);
+    }
+    ~SeparatorChange() {
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved);
+        forms::win32::read_regional_settings();
+    }
+    SeparatorChange(const SeparatorChange&) = delete;
+    SeparatorChange& operator=(const SeparatorChange&) = delete;
+};
+
+void broadcast(UINT message, LPARAM lparam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, message, 0, lparam, SMTO_ABORTIFHUNG, 3000, &result);
+}
+
+TEST(Scaling, RoundsAndKeepsEdgesTogether) {
+    using forms::win32::scaled_bounds;
+    using forms::win32::scaled_font_height;
+    EXPECT_EQ(scaled_font_height(-11, 96, 96), -11);
+    EXPECT_EQ(scaled_font_height(-11, 120, 96), -14); // -13.75
+    EXPECT_EQ(scaled_font_height(-11, 144, 96), -16); // -16.5: half to even
+    EXPECT_EQ(scaled_font_height(-11, 192, 96), -22);
+
+    struct Case {
+        forms::Bounds in;
+        int t;
+        forms::Bounds out;
+    };
+    const Case cases[] = {
+        {{8, 35, 37, 22}, 13, {8, 35, 37, 22}},
+        {{8, 35, 37, 22}, 16, {10, 43, 45, 27}}, // 9.85, 43.08; right 55.38, bottom 70.15
+        {{48, 35, 37, 22}, 16, {59, 43, 46, 27}},
+        {{8, 121, 77, 22}, 19, {12, 177, 112, 32}},
+        {{89, 121, 37, 22}, 19, {130, 177, 54, 32}},
+    };
+    for (const Case& c : cases) {
+        const forms::Bounds b = scaled_bounds(c.in, c.t, 13);
+        EXPECT_EQ(b.left, c.out.left) << c.in.left << "," << c.in.top << " at " << c.t;
+        EXPECT_EQ(b.top, c.out.top) << c.in.left << "," << c.in.top << " at " << c.t;
+        EXPECT_EQ(b.width, c.out.width) << c.in.left << "," << c.in.top << " at " << c.t;
+        EXPECT_EQ(b.height, c.out.height) << c.in.left << "," << c.in.top << " at " << c.t;
+    }
+    // Buttons that met at 37 + 3 still meet after scaling: the right edge of one is the
+    // same rounded product whatever the other's left.
+    const forms::Bounds a = scaled_bounds({8, 35, 37, 22}, 17, 13);
+    const forms::Bounds b = scaled_bounds({45, 35, 37, 22}, 17, 13);
+    EXPECT_EQ(a.left + a.width, b.left);
+}
+
+TEST(Scaling, CentresOnTheVirtualDesktopAndClamps) {
+    using forms::win32::centred_position;
+    struct Case {
+        int left, top, width, height, w, h, x, y;
+    };
+    const Case cases[] = {
+        {0, 0, 1280, 1024, 224, 178, 528, 423},
+        {0, 0, 1280, 1024, 225, 179, 528, 423},      // div drops the fraction
+        {-1280, 0, 2560, 1024, 224, 178, -112, 423}, // two monitors: straddles the seam
+        {0, -200, 800, 100, 224, 178, 288, -200},    // taller than the desktop: top edge
+        {100, 50, 200, 100, 224, 178, 100, 50},      // larger than the desktop: top left
+    };
+    for (const Case& c : cases) {
+        const auto p = centred_position(c.left, c.top, c.width, c.height, c.w, c.h);
+        EXPECT_EQ(p.x, c.x) << c.left << " " << c.width << " " << c.w;
+        EXPECT_EQ(p.y, c.y) << c.top << " " << c.height << " " << c.h;
+    }
+}
+
+TEST_F(Window, HasTheLayoutAndFrameAt96PixelsPerInch) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96) << "this process runs at another resolution";
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(main->text_height(), 13);
+
+    wchar_t caption[32] = {};
+    GetWindowTextW(form(), caption, 32);
+    EXPECT_STREQ(caption, L"Quantora");
+    RECT client{};
+    GetClientRect(form(), &client);
+    EXPECT_EQ(client.right, 218);
+    EXPECT_EQ(client.bottom, 153);
+
+    const LONG_PTR style = GetWindowLongPtrW(form(), GWL_STYLE);
+    const LONG_PTR ex_style = GetWindowLongPtrW(form(), GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(ex_style & WS_EX_APPWINDOW);
+    EXPECT_EQ(GetWindow(form(), GW_OWNER), nullptr);
+    EXPECT_EQ(GetClassLongPtrW(form(), GCLP_HBRBACKGROUND),
+              reinterpret_cast<ULONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
+    EXPECT_NE(GetClassLongPtrW(form(), GCLP_HICON), 0u) << "the class carries MAINICON";
+
+    LOGFONTW font{};
+    GetObjectW(main->font(), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+
+    const auto controls = Quantora->controls();
+    ASSERT_EQ(controls.size(), std::size(expected_controls));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Placed& want = expected_controls[i];
+        const auto& control = *controls[i];
+        const forms::Bounds& b = control.bounds();
+        EXPECT_EQ(control.name(), want.name) << i;
+        EXPECT_EQ(b.left, want.left) << i;
+        EXPECT_EQ(b.top, want.top) << i;
+        EXPECT_EQ(b.width, want.width) << i;
+        EXPECT_EQ(b.height, want.height) << i;
+        if (const auto* button = dynamic_cast<const forms::SpeedButton*>(&control)) {
+            EXPECT_EQ(button->caption, want.caption) << i;
+        }
+    }
+
+    // The display is the one child window; the buttons have none of their own.
+    const HWND edit = display();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetWindow(edit, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(edit, GW_HWNDPREV), nullptr);
+    const RECT r = child_rect(form(), edit);
+    EXPECT_EQ(r.left, 8);
+    EXPECT_EQ(r.top, 8);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 21);
+    const LONG_PTR edit_style = GetWindowLongPtrW(edit, GWL_STYLE);
+    EXPECT_FALSE(edit_style & (WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_CENTER | ES_RIGHT));
+    EXPECT_TRUE(GetWindowLongPtrW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_GE(static_cast<unsigned long long>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0)),
+              0x7FFFFFFEull);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), main->font());
+    wchar_t text[8] = {};
+    GetWindowTextW(edit, text, 8);
+    EXPECT_STREQ(text, L"0");
+}
+
+TEST_F(Window, IsCentredOnTheVirtualDesktopAtFirstShow) {
+    RECT r{};
+    GetWindowRect(form(), &r);
+    const int dl = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int dt = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int dw = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int dh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    EXPECT_EQ(r.left, dw / 2 + dl - (r.right - r.left) / 2);
+    EXPECT_EQ(r.top, dh / 2 + dt - (r.bottom - r.top) / 2);
+
+    // Centred once only: shown again after a move, it stays where it was moved.
+    SetWindowPos(form(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(form(), SW_HIDE);
+    main->show();
+    GetWindowRect(form(), &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+}
+
+TEST_F(Window, KeepsTheFocusOnItselfUntilTheDisplayIsClicked) {
+    // Right after start a typed digit reaches the key handler.
+    post_key(form(), '7');
+    settle();
+    EXPECT_EQ(display_text(), u"7");
+
+    // Tab and Shift+Tab find no tab stop.
+    post_key(form(), VK_TAB);
+    settle();
+    EXPECT_EQ(GetFocus(), form());
+    EXPECT_EQ(display_text(), u"7");
+
+    // Activated again, the window takes the focus itself.
+    {
+        OtherWindow other;
+        SetForegroundWindow(other.handle);
+        ASSERT_TRUE(wait_for([&] { return GetForegroundWindow() == other.handle; }));
+        SetForegroundWindow(form());
+        ASSERT_TRUE(wait_for([&] { return GetForegroundWindow() == form(); }));
+        EXPECT_EQ(GetFocus(), form());
+    }
+
+    // A click into the display gives it the focus; a click on a button does not move it.
+    const HWND edit = display();
+    PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    settle();
+    EXPECT_EQ(GetFocus(), edit);
+    post_click(*Quantora->Sbt8);
+    settle();
+    EXPECT_EQ(display_text(), u"78");
+    EXPECT_EQ(GetFocus(), edit);
+    post_key(edit, VK_TAB);
+    settle();
+    EXPECT_EQ(GetFocus(), edit);
+
+    // The next activation gives the focus back to the display.
+    {
+        OtherWindow other;
+        SetForegroundWindow(other.handle);
+        ASSERT_TRUE(wait_for([&] { return GetForegroundWindow() == other.handle; }));
+        EXPECT_NE(GetFocus(), edit);
+        SetForegroundWindow(form());
+        ASSERT_TRUE(wait_for([&] { return GetForegroundWindow() == form(); }));
+        EXPECT_EQ(GetFocus(), edit);
+    }
+}
+
+TEST_F(Window, RightClickGivesTheDisplayTheFocus) {
+    const HWND edit = display();
+    PostMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    settle();
+    EXPECT_EQ(GetFocus(), edit);
+}
+
+TEST_F(Window, PreviewsEveryCharacterForTheFocusedDisplay) {
+    const HWND edit = display();
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    // The caret at the start: characters that reached the EDIT would land there.
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    post_chars(edit, u"12+3\r");
+    settle();
+    EXPECT_EQ(display_text(), u"15");
+
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    post_chars(edit, u"ab .\t\x16\x03\x1a\x7f");
+    settle();
+    EXPECT_EQ(display_text(), u"15");
+
+    // Backspace is the "<--" button's, wherever the caret is.
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    post_chars(edit, u"\b");
+    settle();
+    EXPECT_EQ(display_text(), u"1");
+
+    // Keys turned into characters by the message loop take the same road.
+    post_key(edit, VK_ESCAPE);
+    settle();
+    EXPECT_EQ(display_text(), u"0");
+    EXPECT_TRUE(catcher->boxes.empty());
+}
+
+TEST_F(Window, AltCombinationsNeverReachTheKeyHandler) {
+    post_key(form(), '5', WM_SYSKEYDOWN);
+    settle();
+    EXPECT_EQ(display_text(), u"0");
+    post_key(form(), '5');
+    settle();
+    EXPECT_EQ(display_text(), u"5");
+}
+
+TEST_F(Window, RunsAClickOnlyWhenReleasedOverTheSameButton) {
+    const POINT five = centre(*Quantora->Sbt5);
+    const POINT six = centre(*Quantora->Sbt6);
+    real_move_to(five);
+    ASSERT_TRUE(wait_for([&] { return main->button_state(*Quantora->Sbt5) == State::hot; }));
+    real_button(MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(wait_for([&] { return main->button_state(*Quantora->Sbt5) == State::pressed; }));
+    real_move_to(six);
+    ASSERT_TRUE(wait_for([&] { return main->button_state(*Quantora->Sbt5) == State::normal; }));
+    EXPECT_EQ(main->button_state(*Quantora->Sbt6), State::normal) << "only the pressed one";
+    real_button(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(wait_for([&] { return GetCapture() == nullptr; }));
+    settle();
+    EXPECT_EQ(display_text(), u"0");
+
+    real_move_to(five);
+    real_button(MOUSEEVENTF_LEFTDOWN);
+    real_button(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(wait_for([&] { return display_text() == u"5"; }));
+
+    // A double-click is two clicks.
+    real_button(MOUSEEVENTF_LEFTDOWN);
+    real_button(MOUSEEVENTF_LEFTUP);
+    real_button(MOUSEEVENTF_LEFTDOWN);
+    real_button(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(wait_for([&] { return display_text() == u"555"; }));
+
+    // The right and middle buttons do nothing.
+    real_button(MOUSEEVENTF_RIGHTDOWN);
+    real_button(MOUSEEVENTF_RIGHTUP);
+    real_button(MOUSEEVENTF_MIDDLEDOWN);
+    real_button(MOUSEEVENTF_MIDDLEUP);
+    real_move_to(six);
+    ASSERT_TRUE(wait_for([&] { return main->button_state(*Quantora->Sbt6) == State::hot; }));
+    settle();
+    EXPECT_EQ(display_text(), u"555");
+    EXPECT_EQ(GetFocus(), form()) << "a click never moves the focus";
+}
+
+TEST_F(Window, ShowsTheDivisionMessageWithTheTitleAndBlocksInputWhileUp) {
+    post_chars(form(), u"1/0=");
+    ASSERT_TRUE(wait_for([&] { return catcher->boxes.size() == 1 && !main->input_blocked(); }));
+    const CaughtBox& box = catcher->boxes[0];
+    EXPECT_EQ(box.caption, expected_title());
+    EXPECT_EQ(box.text, u"Não é possível fazer Divisões por zero!");
+    EXPECT_EQ(box.owner, form());
+    EXPECT_FALSE(box.owner_enabled);
+    EXPECT_FALSE(box.any_icon);
+    EXPECT_EQ(box.buttons, 1);
+    EXPECT_TRUE(box.ok_button);
+    settle();
+    EXPECT_EQ(display_text(), u"0");
+    EXPECT_TRUE(IsWindowEnabled(form()));
+}
+
+TEST_F(Window, ShowsAFailureInTheErrorBoxAndGoesOn) {
+    post_chars(form(), u"\b+");
+    ASSERT_TRUE(wait_for([&] { return catcher->boxes.size() == 1 && !main->input_blocked(); }));
+    const CaughtBox& box = catcher->boxes[0];
+    EXPECT_EQ(box.caption, expected_title());
+    EXPECT_EQ(box.text, u"'' is not a valid floating point value.");
+    EXPECT_TRUE(box.error_icon);
+    EXPECT_EQ(box.buttons, 1);
+    EXPECT_TRUE(box.ok_button);
+    EXPECT_FALSE(box.owner_enabled);
+    // The loop goes on with the state as the failed handler left it.
+    post_chars(form(), u"4");
+    settle();
+    EXPECT_EQ(display_text(), u"4");
+    EXPECT_EQ(GetForegroundWindow(), form());
+    EXPECT_EQ(GetFocus(), form());
+}
+
+TEST_F(Window, TakesNoInputWhileABoxIsUp) {
+    // Posted input reaches the window even while the box's loop runs; it must not act.
+    catcher->while_open = [&](HWND) {
+        post_chars(form(), u"7");
+        post_chars(display(), u"8");
+        post_click(*Quantora->Sbt9);
+    };
+    post_chars(form(), u"1/0=");
+    ASSERT_TRUE(wait_for([&] { return catcher->boxes.size() == 1 && !main->input_blocked(); }));
+    settle();
+    EXPECT_EQ(display_text(), u"0");
+    EXPECT_EQ(catcher->boxes.size(), 1u);
+}
+
+TEST_F(Window, ReReadsTheDecimalSeparatorWhenTheSettingsChange) {
+    const char16_t before = rtl::decimal_separator();
+    {
+        SeparatorChange change(L",");
+        EXPECT_EQ(rtl::decimal_separator(), before) << "read only when announced";
+        broadcast(WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(L"intl"));
+        EXPECT_EQ(rtl::decimal_separator(), u',');
+        post_chars(form(), u"1,5+1=");
+        settle();
+        EXPECT_EQ(display_text(), u"2,5");
+
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L"::");
+        broadcast(WM_SETTINGCHANGE, 0);
+        EXPECT_EQ(rtl::decimal_separator(), u':') << "the first character";
+
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L"'");
+        broadcast(RegisterWindowMessageW(L"TaskbarCreated"), 0);
+        EXPECT_EQ(rtl::decimal_separator(), u'\'') << "read again when the task bar comes back";
+    }
+    EXPECT_EQ(rtl::decimal_separator(), before);
+}
+
+TEST_F(Window, ClosesAtOnceAndEndsTheLoop) {
+    PostMessageW(form(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(wait_for([&] { return quit; }));
+    EXPECT_FALSE(IsWindow(form()));
+    EXPECT_TRUE(catcher->boxes.empty());
+}
+
+TEST_F(Window, LoadsTheVisualStyleFromTheSystemFolderOnly) {
+    const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
+    ASSERT_NE(uxtheme, nullptr);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(uxtheme, path, MAX_PATH);
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(_wcsnicmp(path, system, length), 0) << "loaded from " << path << " not " << system;
+}
+
+} // namespace
+} // namespace gui
