@@ -17,23 +17,25 @@ bool is_digit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-std::size_t digit_run_end(std::u16string_view text, std::size_t i) {
-    while (i < text.size() && is_digit(text[i])) {
-        ++i;
-    }
-    return i;
+std::uint64_t load_four(const char16_t* p) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, p, sizeof x);
+    return x;
 }
 
-// The value of eight ASCII digits in UTF-16, combined pairwise inside 64-bit words.
-std::uint64_t eight_digits(const char16_t* p) {
-    auto four = [](const char16_t* q) {
-        std::uint64_t x = 0;
-        std::memcpy(&x, q, sizeof x);
-        x -= 0x0030'0030'0030'0030ULL;
-        x = (x * 10 + (x >> 16)) & 0x0000'00FF'0000'00FFULL;
-        return (x * 100 + (x >> 32)) & 0xFFFFULL;
-    };
-    return four(p) * 10'000 + four(p + 4);
+// Whether the four UTF-16 units in x are all "0" to "9": each is 0x003n, and adding 6 to n
+// does not carry out of its nibble.
+bool four_digits(std::uint64_t x) {
+    constexpr std::uint64_t high = 0xFFF0'FFF0'FFF0'FFF0ULL;
+    constexpr std::uint64_t zeros = 0x0030'0030'0030'0030ULL;
+    return (x & high) == zeros && ((x + 0x0006'0006'0006'0006ULL) & high) == zeros;
+}
+
+// The value of four ASCII digits in UTF-16, combined pairwise inside a 64-bit word.
+std::uint64_t value_of_four(std::uint64_t x) {
+    x -= 0x0030'0030'0030'0030ULL;
+    x = (x * 10 + (x >> 16)) & 0x0000'00FF'0000'00FFULL;
+    return (x * 100 + (x >> 32)) & 0xFFFFULL;
 }
 
 // The mantissa's digits as one integer, value * 10 + digit with each step rounded. While the
@@ -41,25 +43,33 @@ std::uint64_t eight_digits(const char16_t* p) {
 // integer, eight digits at a time where it surely fits, until it would not.
 class DigitInteger {
   public:
-    void add(const char16_t* p, std::size_t count) {
+    // Reads the run of digits that starts at p; returns where it ends.
+    const char16_t* read(const char16_t* p, const char16_t* end) {
         if (exact_) {
-            while (count >= 8 && integer_ < 100'000'000'000ULL) {
-                integer_ = integer_ * 100'000'000 + eight_digits(p);
+            while (end - p >= 8 && integer_ < 100'000'000'000ULL) {
+                const std::uint64_t a = load_four(p);
+                const std::uint64_t b = load_four(p + 4);
+                if (!four_digits(a) || !four_digits(b)) {
+                    break;
+                }
+                integer_ = integer_ * 100'000'000 + value_of_four(a) * 10'000 + value_of_four(b);
                 p += 8;
-                count -= 8;
             }
-            for (; count > 0 && integer_ <= exact_limit; --count) {
-                integer_ = integer_ * 10 + static_cast<unsigned>(*p++ - u'0');
+            for (; p < end && is_digit(*p); ++p) {
+                if (integer_ > exact_limit) {
+                    value_ = static_cast<Extended>(integer_);
+                    exact_ = false;
+                    break;
+                }
+                integer_ = integer_ * 10 + static_cast<unsigned>(*p - u'0');
             }
-            if (count == 0) {
-                return;
-            }
-            value_ = static_cast<Extended>(integer_);
-            exact_ = false;
         }
-        for (; count > 0; --count) {
-            value_ = value_ * 10 + static_cast<Extended>(*p++ - u'0');
+        if (!exact_) {
+            for (; p < end && is_digit(*p); ++p) {
+                value_ = value_ * 10 + static_cast<Extended>(*p - u'0');
+            }
         }
+        return p;
     }
 
     Extended value() const { return exact_ ? static_cast<Extended>(integer_) : value_; }
@@ -89,19 +99,18 @@ std::optional<Extended> try_str_to_float(std::u16string_view text, char16_t sepa
     }
 
     DigitInteger digits;
+    const char16_t* const base = text.data();
     bool mantissa = false;
-    long long fraction_digits = 0;
-    std::size_t run_end = digit_run_end(text, i);
+    std::size_t run_end = static_cast<std::size_t>(digits.read(base + i, base + end) - base);
     if (run_end > i) {
-        digits.add(text.data() + i, run_end - i);
         mantissa = true;
         i = run_end;
     }
+    long long fraction_digits = 0;
     if (i < end && text[i] == separator) {
         mantissa = true;
         ++i;
-        run_end = digit_run_end(text, i);
-        digits.add(text.data() + i, run_end - i);
+        run_end = static_cast<std::size_t>(digits.read(base + i, base + end) - base);
         fraction_digits = static_cast<long long>(run_end - i);
         i = run_end;
     }
