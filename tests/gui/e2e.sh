@@ -3,7 +3,7 @@
 # at from another Windows process (the probe). Every wait is a condition with a deadline; a
 # failure saves a picture of the window in FAILURES.
 # Usage: e2e.sh CASE QUANTORA_EXE PROBE_EXE PLANTED_DLL FAILURES
-set -euo pipefail
+set -Eeuo pipefail
 name=$1
 exe=$(realpath "$2")
 probe_exe=$(realpath "$3")
@@ -39,6 +39,7 @@ fail() {
     fi
     exit 1
 }
+trap 'fail "unexpected failure of: $BASH_COMMAND"' ERR
 
 # In the program's locale: Wine rewrites the prefix's regional settings whenever a process
 # of another locale starts, and the program reads them as it starts.
@@ -105,10 +106,13 @@ keypad_decimal_de)
     # it drops the layout as soon as setxkbmap disconnects.)
     setxkbmap de
     layout_changed=yes
-    setxkbmap -query | grep -q '^layout: *de$' || fail "the X server did not take the de layout"
+    # Whole outputs first: a reader that stops early would break the pipe.
+    settings=$(setxkbmap -query)
+    grep -q '^layout: *de$' <<<"$settings" || fail "the X server did not take the de layout"
     # The keypad's decimal key with Num Lock on: its second level in this layout.
-    decimal=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null |
-        awk '/key <KPDL>/ { found = 1 } found { key = key $0 } found && /};/ { print key; exit }' |
+    keymap=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null)
+    decimal=$(awk '/key <KPDL>/ { found = 1 } found { key = key $0 } found && /};/ { found = 0 }
+                   END { print key }' <<<"$keymap" |
         sed -n 's/.*\[ *[A-Za-z_]*, *\([A-Za-z_]*\) *\].*/\1/p')
     [ "$decimal" = KP_Separator ] || fail "the keypad decimal key gives $decimal in de"
     start
