@@ -31,9 +31,9 @@ void report(benchmark::State& state, double keys_per_iteration) {
     const auto length = static_cast<double>(state.range(0));
     state.SetComplexityN(state.range(0));
     // Seconds per key and character of the display.
-    state.counters["per_char"] = benchmark::Counter(
-        keys_per_iteration * length,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_char"] = benchmark::Counter(keys_per_iteration * length,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 // A digit appended, then taken away again by backspace: the display keeps its length.
