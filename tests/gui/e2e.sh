@@ -145,6 +145,16 @@ planted_dll)
     fi
     grep -qi 'system32\\uxtheme.dll' <<<"$modules" || fail "uxtheme was not loaded from the system folder"
     ;;
+imports)
+    # One self-contained file: only DLLs of the system itself, no compiler run time.
+    imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }')
+    for dll in $imports; do
+        case $dll in
+        kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll) ;;
+        *) fail "imports $dll" ;;
+        esac
+    done
+    ;;
 *)
     echo "unknown case $name" >&2
     exit 2
