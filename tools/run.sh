@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Builds Quantora.exe and starts it: under Wine on Linux (installing what is missing first),
-# directly on Windows (MSYS2 or Git Bash with MinGW-w64 g++, CMake and make on the PATH).
+# directly on Windows (an MSYS2 MINGW64 shell with MinGW-w64 g++, CMake and make or Ninja).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 case "$(uname -s)" in
 MINGW* | MSYS* | CYGWIN*)
-    cmake -S . -B build/windows -G "MinGW Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    # MSYS2's shells have sh.exe on the PATH, which "MinGW Makefiles" refuses.
+    if command -v ninja >/dev/null; then
+        generator=Ninja
+    elif [ -n "${MSYSTEM:-}" ]; then
+        generator="MSYS Makefiles"
+    else
+        generator="MinGW Makefiles"
+    fi
+    cmake -S . -B build/windows -G "$generator" -DCMAKE_BUILD_TYPE=Release \
         -DQUANTORA_TESTS=OFF >/dev/null
     cmake --build build/windows --target Quantora -j "$(nproc)"
     exec build/windows/src/Quantora.exe
