@@ -7,19 +7,19 @@ cd "$root"
 bash tools/install-deps.sh
 
 failed=()
+passed=0
 for stage in tools/tests/*.sh; do
     echo "=== ${stage##*/}"
     start=$SECONDS
     if bash "$stage"; then
         echo "=== ${stage##*/}: passed in $((SECONDS - start)) s"
+        passed=$((passed + 1))
     else
         echo "=== ${stage##*/}: FAILED after $((SECONDS - start)) s"
         failed+=("${stage##*/}")
     fi
 done
 
-if [ ${#failed[@]} -ne 0 ]; then
-    echo "Failed stages: ${failed[*]}"
-    exit 1
-fi
-echo "All stages passed."
+[ ${#failed[@]} -eq 0 ] || echo "Failed stages: ${failed[*]}"
+echo "stages: $passed passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]
