@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs what is missing, then runs the stages in
-# tools/tests/ in the order of their names. Stops at the first stage that fails.
+# tools/tests/ in the order of their names; fails when any of them failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
