@@ -12,17 +12,17 @@ void layout_binding_error(std::string_view what) {
     throw std::logic_error("layout does not match its form class: " + std::string(what));
 }
 
-Control& Form::add_control(const ControlSpec& spec) {
+Control& Form::add_control(const ControlSpec& item) {
     std::unique_ptr<Control> control;
-    if (spec.kind == ControlKind::edit) {
-        auto edit = std::make_unique<Edit>(*this, std::u16string(spec.name), spec.bounds);
-        edit->set_text(std::u16string(spec.caption));
-        edit->tab_stop = spec.tab_stop;
-        edit->tab_order = spec.tab_order;
+    if (item.kind == ControlKind::edit) {
+        auto edit = std::make_unique<Edit>(*this, std::u16string(item.name), item.bounds);
+        edit->set_text(std::u16string(item.caption));
+        edit->tab_stop = item.tab_stop;
+        edit->tab_order = item.tab_order;
         control = std::move(edit);
     } else {
-        auto button = std::make_unique<SpeedButton>(*this, std::u16string(spec.name), spec.bounds);
-        button->caption = spec.caption;
+        auto button = std::make_unique<SpeedButton>(*this, std::u16string(item.name), item.bounds);
+        button->caption = item.caption;
         control = std::move(button);
     }
     controls_.push_back(std::move(control));

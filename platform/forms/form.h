@@ -58,7 +58,7 @@ class Form : public Object {
     template <class F>
     static const typename Published<F>::Method& find_method(const Published<F>& published,
                                                             std::string_view name);
-    Control& add_control(const ControlSpec& spec);
+    Control& add_control(const ControlSpec& item);
     template <class Body> void run_event(Body&& body) noexcept;
 
     Application& application_;
@@ -90,11 +90,11 @@ template <class F> void Form::load_layout(F& self, const Published<F>& published
         return [&self, m = *m](Object* sender) { (self.*m)(sender); };
     };
 
-    for (const ControlSpec& spec : layout_.controls) {
-        Control& control = add_control(spec);
+    for (const ControlSpec& item : layout_.controls) {
+        Control& control = add_control(item);
         bool bound = false;
         for (const auto& field : published.fields) {
-            if (field.name != spec.name) {
+            if (field.name != item.name) {
                 continue;
             }
             if (const auto* e = std::get_if<Edit * F::*>(&field.member)) {
@@ -110,12 +110,12 @@ template <class F> void Form::load_layout(F& self, const Published<F>& published
         if (!bound) {
             layout_binding_error("control without a field of its name and kind");
         }
-        if (!spec.on_click.empty()) {
+        if (!item.on_click.empty()) {
             auto* button = dynamic_cast<SpeedButton*>(&control);
             if (!button) {
-                layout_binding_error(spec.on_click);
+                layout_binding_error(item.on_click);
             }
-            button->OnClick = notify(spec.on_click);
+            button->OnClick = notify(item.on_click);
         }
     }
     if (!layout_.on_create.empty()) {
