@@ -8,12 +8,12 @@
 namespace gui {
 namespace {
 
-struct Spec {
+struct Placement {
     int left, top, width, height;
 };
 
 // The layout at 96 pixels per inch, in creation order; the display last.
-const Spec layout[] = {
+const Placement layout[] = {
     {8, 35, 37, 22},  {48, 35, 37, 22},  {89, 35, 37, 22},   {128, 35, 37, 22},  {169, 35, 37, 22},
     {8, 65, 37, 22},  {48, 65, 37, 22},  {89, 65, 37, 22},   {128, 65, 37, 22},  {169, 65, 37, 22},
     {8, 93, 37, 22},  {48, 93, 37, 22},  {89, 93, 37, 22},   {128, 93, 37, 22},  {169, 93, 37, 22},
@@ -59,7 +59,7 @@ TEST_F(Dpi, ScalesTheFontAndEveryControl) {
     const auto controls = Quantora->controls();
     ASSERT_EQ(controls.size(), std::size(layout));
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const Spec& s = layout[i];
+        const Placement& s = layout[i];
         const forms::Bounds& b = controls[i]->bounds();
         EXPECT_EQ(b.left, scaled(s.left, t)) << i;
         EXPECT_EQ(b.top, scaled(s.top, t)) << i;
