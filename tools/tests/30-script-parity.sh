@@ -10,23 +10,7 @@ windows=build/mingw/tools/script/quantora-script.exe
 
 work=build/parity
 mkdir -p "$work"
-# Keys, clicks, pasted texts with exponents near the range limits, and separator changes.
-awk -v seed=20261222 'BEGIN {
-    srand(seed)
-    split("0 1 2 3 4 5 6 7 8 9 , + - * / = {key:8} {key:13} {key:27} {click:Sbtc} . E", keys, " ")
-    split("1E4000 1E-4000 1,5E308 2E-308 9,99999999999999E4931 3E-4950 , -0 1E499 0,1 abc", texts, " ")
-    for (n = 0; n < 3000; n++) {
-        line = ""
-        len = 1 + int(rand() * 24)
-        for (i = 0; i < len; i++) {
-            r = rand()
-            if (r < 0.08) line = line "{text:" texts[1 + int(rand() * 11)] "}"
-            else if (r < 0.10) line = line "{sep:.}"
-            else line = line keys[1 + int(rand() * 23)]
-        }
-        print line
-    }
-}' > "$work/random.in"
+tools/random-scripts.sh 20261222 3000 > "$work/random.in"
 cat tests/data/protocol.in >> "$work/random.in"
 
 "$native" < "$work/random.in" > "$work/native.out"

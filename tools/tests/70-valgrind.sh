@@ -12,23 +12,9 @@ work=build/valgrind/memcheck
 mkdir -p "$work"
 {
     cat tests/data/protocol.in
-    # Every scripted feature: keys of all kinds, clicks, texts near the range limits, separators,
-    # malformed tokens, and a long pasted display.
-    awk -v seed=7 'BEGIN {
-        srand(seed)
-        split("0 1 2 3 4 5 6 7 8 9 , + - * / = . E {key:8} {key:13} {key:27} {key:0} {key:65535} {click:Sbtc} {click:Sbt7} {click:Sbtvirgula} {{", keys, " ")
-        split("1E4000 1E-4000 1,5E308 3E-4950 , -0 1E499 abc 0,1 12345678901234567890", texts, " ")
-        for (n = 0; n < 400; n++) {
-            line = ""
-            len = 1 + int(rand() * 30)
-            for (i = 0; i < len; i++) {
-                r = rand()
-                if (r < 0.08) line = line "{text:" texts[1 + int(rand() * 10)] "}"
-                else if (r < 0.10) line = line "{sep:.}"
-                else line = line keys[1 + int(rand() * 27)]
-            }
-            print line
-        }
+    tools/random-scripts.sh 7 400
+    # Malformed tokens and a long pasted display.
+    awk 'BEGIN {
         print "{bogus:1}"
         print "{key:70000}"
         print "{text:unterminated"
