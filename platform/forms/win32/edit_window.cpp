@@ -1,5 +1,7 @@
 #include "forms/win32/edit_window.h"
 
+#include <algorithm>
+
 #include "forms/win32/form_window.h"
 #include "forms/win32/wide.h"
 
@@ -57,9 +59,26 @@ std::u16string EditWindow::text() const {
 }
 
 void EditWindow::set_text(const std::u16string& text) {
-    if (handle_) {
-        SetWindowTextW(handle_, wide(text));
+    if (!handle_) {
+        return;
     }
+    // Wine's EDIT lays its whole line out again for each change and each paint, and a
+    // WM_SETTEXT costs it two layouts: replacing only the part that differs makes a key on a
+    // long display cost two layouts instead of three.
+    const std::u16string current = this->text();
+    const std::size_t kept = static_cast<std::size_t>(
+        std::mismatch(current.begin(), current.end(), text.begin(), text.end()).first -
+        current.begin());
+    if (kept == current.size() && kept == text.size()) {
+        return;
+    }
+    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(kept),
+                 static_cast<LPARAM>(current.size()));
+    const std::u16string tail = text.substr(kept);
+    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide(tail)));
+    // As after WM_SETTEXT: nothing to undo, not modified by the user.
+    SendMessageW(handle_, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }
 
 LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,

@@ -26,6 +26,9 @@ class EditWindow final : public EditPeer {
     Edit& edit() const noexcept { return edit_; }
 
     std::u16string text() const override;
+    // Replaces only what follows the start that the two texts share. The caret then stands at
+    // the end of the text; as after WM_SETTEXT, nothing is left to undo and the text counts as
+    // unmodified.
     void set_text(const std::u16string& text) override;
 
     // Hands the text back to the Edit while the EDIT still exists; called when the form's
