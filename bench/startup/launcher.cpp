@@ -1,6 +1,8 @@
-// Times program starts under one Wine prefix and server: from CreateProcess to a visible
-// top-level window of the new process (for Quantora: whose display reads "0"). The two
-// programs alternate; the first start of each is a warm-up and not counted.
+// Times program starts under one Wine prefix and server: from CreateProcess to the new
+// process's top-level window being up as the user sees it. The two programs alternate in
+// the order A B B A A B ..., so that each follows itself and the other equally often, with a
+// pause between starts for the previous process's teardown; the first start of each is a
+// warm-up and not counted.
 //   startup_launcher PROGRAM REFERENCE RUNS
 // Prints each time, then the medians and their ratio.
 #include <windows.h>
@@ -12,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// Time for the previous program's windows and process to be torn down before the next start.
+constexpr DWORD settle_ms = 100;
 
 struct Search {
     DWORD process;
@@ -29,21 +34,36 @@ BOOL CALLBACK find_window(HWND window, LPARAM data) {
     return TRUE;
 }
 
-// Whether the window is up as the user sees it: visible, and for a window with a display,
-// the display reads "0".
+// Reads a window's text with a sent message, not GetWindowText: the window belongs to another
+// process, and the answer comes only once that process's thread takes messages again.
+bool read_text(HWND window, wchar_t* text, int size, DWORD_PTR& length) {
+    return SendMessageTimeoutW(window, WM_GETTEXT, static_cast<WPARAM>(size),
+                               reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                               &length) != 0;
+}
+
+// Whether the window is up as the user sees it, tested the same way for both programs: it is
+// visible, nothing in it waits to be painted, and its thread answers a sent message (so the
+// first paint has ended and the loop runs). For Quantora the display must also have been
+// painted and read "0"; the reference, which has no display, must answer with its caption.
 bool ready(HWND window) {
+    RECT pending{};
+    if (GetUpdateRect(window, &pending, FALSE)) {
+        return false;
+    }
+    wchar_t text[8] = {};
+    DWORD_PTR length = 0;
     const HWND edit = FindWindowExW(window, nullptr, L"Edit", nullptr);
     if (!edit) {
         wchar_t name[64] = {};
         GetClassNameW(window, name, 64);
-        return std::wcscmp(name, L"EmptyWindow") == 0;
+        return std::wcscmp(name, L"EmptyWindow") == 0 && read_text(window, text, 8, length) &&
+               length > 0;
     }
-    // WM_GETTEXT, not GetWindowText: the control belongs to another process.
-    wchar_t text[8] = {};
-    DWORD_PTR length = 0;
-    return SendMessageTimeoutW(edit, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text),
-                               SMTO_ABORTIFHUNG, 1000, &length) &&
-           length == 1 && text[0] == L'0';
+    if (GetUpdateRect(edit, &pending, FALSE)) {
+        return false;
+    }
+    return read_text(edit, text, 8, length) && length == 1 && text[0] == L'0';
 }
 
 // Milliseconds from the start to the window, or a negative value on failure.
@@ -64,10 +84,11 @@ double time_start(const std::wstring& program) {
     for (;;) {
         search.window = nullptr;
         EnumWindows(&find_window, reinterpret_cast<LPARAM>(&search));
+        const bool up = search.window && ready(search.window);
         QueryPerformanceCounter(&now);
         const double ms = 1000.0 * static_cast<double>(now.QuadPart - begin.QuadPart) /
                           static_cast<double>(frequency.QuadPart);
-        if (search.window && ready(search.window)) {
+        if (up) {
             elapsed = ms;
             break;
         }
@@ -84,6 +105,7 @@ double time_start(const std::wstring& program) {
     }
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
+    Sleep(settle_ms);
     return elapsed;
 }
 
@@ -107,8 +129,15 @@ int wmain(int argc, wchar_t** argv) {
     time_start(reference);
     std::vector<double> program_times, reference_times;
     for (int i = 0; i < runs; ++i) {
-        const double p = time_start(program);
-        const double r = time_start(reference);
+        const bool program_first = i % 2 == 0;
+        double p = -1, r = -1;
+        if (program_first) {
+            p = time_start(program);
+            r = time_start(reference);
+        } else {
+            r = time_start(reference);
+            p = time_start(program);
+        }
         if (p < 0 || r < 0) {
             std::fprintf(stderr, "run %d: a program did not show its window\n", i + 1);
             return 1;

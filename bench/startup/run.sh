@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the time from launching Quantora.exe to its window being up and showing
-# "0", against a Win32 program that only opens an empty window of the same size, both under
-# the same Wine prefix and server, alternating, median of RUNS starts each (default 15).
+# Start-up benchmark: the time from launching Quantora.exe to its window being shown, painted
+# and showing "0", against a Win32 program that only opens an empty window of the same size,
+# both under the same Wine prefix and server, alternating, median of RUNS starts each (default
+# 21).
 # Also reports the size of Quantora.exe and the DLLs that it imports.
 # Usage: bash bench/startup/run.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
-runs=${1:-15}
+runs=${1:-21}
 out=build/bench-startup
 mkdir -p "$out"
 
