@@ -57,13 +57,12 @@ Application::Application(HINSTANCE instance)
     register_application_class(instance, &procedure);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     // An empty title and a tool window that is never shown: no task-bar button of its own.
+    // Nor an icon: the main window's class carries it, and an icon set on a window is
+    // converted for the window system at once, seen or not.
     handle_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, application_class, L"", WS_POPUP,
                               0, 0, 0, 0, nullptr, nullptr, instance, this);
     if (!handle_) {
         throw std::runtime_error("The application window could not be created");
-    }
-    if (icon_) {
-        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     }
 }
 

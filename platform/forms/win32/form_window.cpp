@@ -32,6 +32,9 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = instance;
     window_class.hIcon = icon;
+    // MAINICON has one image, 32 x 32, so a small icon could only be a scaled copy of it: the
+    // title bar scales this one itself, and registration makes no copy.
+    window_class.hIconSm = icon;
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = GetSysColorBrush(button_face ? COLOR_BTNFACE : COLOR_WINDOW);
     window_class.lpszClassName = wide(name);
