@@ -1,6 +1,11 @@
 // The real window at the system's resolution of 96 pixels per inch: layout, frame, centring,
 // focus, key preview, the speed buttons' mouse rules, the boxes and the settings re-read.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <vsstyle.h>
 
 #include "forms/win32/button_painter.h"
 #include "forms/win32/regional_settings.h"
@@ -76,6 +81,77 @@ struct SeparatorChange {
 void broadcast(UINT message, LPARAM lparam) {
     DWORD_PTR result = 0;
     SendMessageTimeoutW(HWND_BROADCAST, message, 0, lparam, SMTO_ABORTIFHUNG, 3000, &result);
+}
+
+// A bitmap like the one the window paints into: compatible with the screen, filled with a
+// background brush.
+class Canvas {
+  public:
+    Canvas(int width, int height, HBRUSH background) : width_(width), height_(height) {
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        previous_ = SelectObject(dc_, bitmap_);
+        RECT all{0, 0, width, height};
+        FillRect(dc_, &all, background);
+    }
+    ~Canvas() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC dc() const { return dc_; }
+
+    // The colours of a rectangle as 0xRRGGBB, row by row.
+    std::vector<DWORD> colours(const RECT& r) const {
+        const int width = r.right - r.left;
+        const int height = r.bottom - r.top;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        const HBITMAP dib = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC copy = CreateCompatibleDC(dc_);
+        const HGDIOBJ previous = SelectObject(copy, dib);
+        BitBlt(copy, 0, 0, width, height, dc_, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const DWORD*>(bits);
+        std::vector<DWORD> result(first, first + static_cast<std::size_t>(width * height));
+        for (DWORD& colour : result) {
+            colour &= 0xFFFFFF;
+        }
+        SelectObject(copy, previous);
+        DeleteDC(copy);
+        DeleteObject(dib);
+        return result;
+    }
+
+  private:
+    int width_;
+    int height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ previous_;
+};
+
+// Where two pictures first differ, for the failure message; empty when they are the same.
+std::string first_difference(const std::vector<DWORD>& got, const std::vector<DWORD>& want) {
+    for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+        if (got[i] != want[i]) {
+            char text[64];
+            std::snprintf(text, sizeof text, "pixel %zu: %06lx, not %06lx", i, got[i], want[i]);
+            return text;
+        }
+    }
+    return got.size() == want.size() ? std::string() : std::string("sizes differ");
 }
 
 TEST(Scaling, RoundsAndKeepsEdgesTogether) {
@@ -423,6 +499,65 @@ TEST_F(Window, ClosesAtOnceAndEndsTheLoop) {
     ASSERT_TRUE(wait_for([&] { return quit; }));
     EXPECT_FALSE(IsWindow(form()));
     EXPECT_TRUE(catcher->boxes.empty());
+}
+
+TEST_F(Window, CopiedButtonFacesMatchFacesDrawnInPlace) {
+    forms::win32::ButtonPainter painter;
+    painter.open(form());
+    if (!painter.themed()) {
+        GTEST_SKIP() << "no visual style: every face is drawn in place";
+    }
+    // The style's own drawing, for comparison; uxtheme is loaded from the system folder.
+    using OpenThemeDataFn = HTHEME(WINAPI*)(HWND, LPCWSTR);
+    using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
+    using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, LPCRECT);
+    const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
+    ASSERT_NE(uxtheme, nullptr);
+    const auto open_theme = reinterpret_cast<OpenThemeDataFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "OpenThemeData")));
+    const auto close_theme = reinterpret_cast<CloseThemeDataFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "CloseThemeData")));
+    const auto draw_background = reinterpret_cast<DrawThemeBackgroundFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "DrawThemeBackground")));
+    ASSERT_TRUE(open_theme && close_theme && draw_background);
+    const HTHEME theme = open_theme(form(), L"BUTTON");
+    ASSERT_NE(theme, nullptr);
+
+    struct Case {
+        State state;
+        int part_state;
+    };
+    const Case states[] = {
+        {State::normal, PBS_NORMAL}, {State::hot, PBS_HOT}, {State::pressed, PBS_PRESSED}};
+    const auto check = [&](int colour, SIZE size) {
+        const HBRUSH background = GetSysColorBrush(colour);
+        for (const Case& c : states) {
+            // The first is drawn onto a kept face and copied, the second copied again.
+            const RECT first{3, 5, 3 + size.cx, 5 + size.cy};
+            const RECT second{90, 40, 90 + size.cx, 40 + size.cy};
+            Canvas copied(200, 80, background);
+            painter.draw(copied.dc(), first, c.state, u"", background);
+            painter.draw(copied.dc(), second, c.state, u"", background);
+            Canvas in_place(200, 80, background);
+            draw_background(theme, in_place.dc(), BP_PUSHBUTTON, c.part_state, &first, nullptr);
+            draw_background(theme, in_place.dc(), BP_PUSHBUTTON, c.part_state, &second, nullptr);
+            for (const RECT& r : {first, second}) {
+                EXPECT_EQ(first_difference(copied.colours(r), in_place.colours(r)), "")
+                    << size.cx << "x" << size.cy << " state " << c.part_state << " colour "
+                    << colour << " at " << r.left << "," << r.top;
+            }
+        }
+    };
+    // The layout's two sizes on both backgrounds: a face is kept for each state and background.
+    for (const int colour : {COLOR_BTNFACE, COLOR_WINDOW}) {
+        check(colour, {37, 22});
+        check(colour, {77, 22});
+    }
+    // More sizes than faces are kept for: the rest are drawn in place.
+    for (int width = 20; width < 30; ++width) {
+        check(COLOR_BTNFACE, {width, 30});
+    }
+    close_theme(theme);
 }
 
 TEST_F(Window, LoadsTheVisualStyleFromTheSystemFolderOnly) {

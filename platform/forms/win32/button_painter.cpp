@@ -27,6 +27,9 @@ ButtonPainter::ButtonPainter() noexcept
 
 ButtonPainter::~ButtonPainter() {
     close();
+    if (faces_dc_) {
+        DeleteDC(faces_dc_);
+    }
     if (uxtheme_) {
         FreeLibrary(uxtheme_);
     }
@@ -41,20 +44,77 @@ void ButtonPainter::open(HWND window) noexcept {
 }
 
 void ButtonPainter::close() noexcept {
+    forget_faces();
     if (theme_) {
         close_theme_data_(theme_);
         theme_ = nullptr;
     }
 }
 
-void ButtonPainter::draw(HDC dc, const RECT& rect, State state,
-                         const std::u16string& caption) const noexcept {
+void ButtonPainter::forget_faces() noexcept {
+    if (faces_dc_ && faces_dc_bitmap_) {
+        SelectObject(faces_dc_, faces_dc_bitmap_);
+    }
+    for (int i = 0; i < face_count_; ++i) {
+        DeleteObject(faces_[i].bitmap);
+        faces_[i] = Face{};
+    }
+    face_count_ = 0;
+}
+
+bool ButtonPainter::copy_face(HDC dc, const RECT& rect, int part_state,
+                              HBRUSH background) noexcept {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const Face* face = nullptr;
+    for (int i = 0; i < face_count_ && !face; ++i) {
+        const Face& kept = faces_[i];
+        if (kept.width == width && kept.height == height && kept.part_state == part_state &&
+            kept.background == background) {
+            face = &kept;
+        }
+    }
+    if (!faces_dc_) {
+        faces_dc_ = CreateCompatibleDC(dc);
+        if (!faces_dc_) {
+            return false;
+        }
+    }
+    if (face) {
+        const HGDIOBJ previous = SelectObject(faces_dc_, face->bitmap);
+        if (!faces_dc_bitmap_) {
+            faces_dc_bitmap_ = previous;
+        }
+    } else {
+        if (face_count_ == max_faces) {
+            return false;
+        }
+        const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+        if (!bitmap) {
+            return false;
+        }
+        const HGDIOBJ previous = SelectObject(faces_dc_, bitmap);
+        if (!faces_dc_bitmap_) {
+            faces_dc_bitmap_ = previous;
+        }
+        RECT whole{0, 0, width, height};
+        FillRect(faces_dc_, &whole, background);
+        draw_theme_background_(theme_, faces_dc_, BP_PUSHBUTTON, part_state, &whole, nullptr);
+        faces_[face_count_++] = Face{width, height, part_state, background, bitmap};
+    }
+    return BitBlt(dc, rect.left, rect.top, width, height, faces_dc_, 0, 0, SRCCOPY) != FALSE;
+}
+
+void ButtonPainter::draw(HDC dc, const RECT& rect, State state, const std::u16string& caption,
+                         HBRUSH background) noexcept {
     RECT text = rect;
     if (theme_) {
         const int part_state = state == State::pressed ? PBS_PRESSED
                                : state == State::hot   ? PBS_HOT
                                                        : PBS_NORMAL;
-        draw_theme_background_(theme_, dc, BP_PUSHBUTTON, part_state, &rect, nullptr);
+        if (!copy_face(dc, rect, part_state, background)) {
+            draw_theme_background_(theme_, dc, BP_PUSHBUTTON, part_state, &rect, nullptr);
+        }
     } else {
         UINT frame = DFCS_BUTTONPUSH;
         if (state == State::pressed) {

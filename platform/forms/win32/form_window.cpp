@@ -311,14 +311,14 @@ void FormWindow::paint(HDC dc, const RECT& area) {
     HDC target = memory ? memory : dc;
     const HGDIOBJ previous_bitmap = memory ? SelectObject(memory, bitmap) : nullptr;
     const HGDIOBJ previous_font = SelectObject(target, font_);
-    FillRect(target, &area,
-             GetSysColorBrush(form_.layout().settings.button_face_colour ? COLOR_BTNFACE
-                                                                         : COLOR_WINDOW));
+    const HBRUSH background =
+        GetSysColorBrush(form_.layout().settings.button_face_colour ? COLOR_BTNFACE : COLOR_WINDOW);
+    FillRect(target, &area, background);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const RECT r = button_rect(static_cast<int>(i));
         RECT overlap{};
         if (IntersectRect(&overlap, &r, &area)) {
-            painter_.draw(target, r, button_state(*buttons_[i]), buttons_[i]->caption);
+            painter_.draw(target, r, button_state(*buttons_[i]), buttons_[i]->caption, background);
         }
     }
     SelectObject(target, previous_font);
@@ -409,6 +409,7 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         InvalidateRect(handle_, nullptr, FALSE);
         return 0;
     case WM_SYSCOLORCHANGE:
+        painter_.forget_faces();
         InvalidateRect(handle_, nullptr, FALSE);
         break;
     case WM_DESTROY:
