@@ -5,6 +5,7 @@
 #include "forms/form.h"
 #include "forms/win32/regional_settings.h"
 #include "forms/win32/wide.h"
+#include "forms/win32/window_binding.h"
 
 namespace forms::win32 {
 namespace {
@@ -114,13 +115,7 @@ void Application::Run() {
 
 LRESULT CALLBACK Application::procedure(HWND window, UINT message, WPARAM wparam,
                                         LPARAM lparam) noexcept {
-    Application* self = nullptr;
-    if (message == WM_NCCREATE) {
-        self = static_cast<Application*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<Application*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    }
+    Application* self = bound_object<Application>(window, message, lparam);
     if (self && (message == WM_SETTINGCHANGE ||
                  (self->taskbar_created_ != 0 && message == self->taskbar_created_))) {
         read_regional_settings();

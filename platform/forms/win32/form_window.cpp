@@ -8,6 +8,7 @@
 
 #include "forms/win32/scaling.h"
 #include "forms/win32/wide.h"
+#include "forms/win32/window_binding.h"
 
 namespace forms::win32 {
 namespace {
@@ -333,13 +334,9 @@ void FormWindow::paint(HDC dc, const RECT& area) {
 
 LRESULT CALLBACK FormWindow::procedure(HWND window, UINT message, WPARAM wparam,
                                        LPARAM lparam) noexcept {
-    FormWindow* self = nullptr;
-    if (message == WM_NCCREATE) {
-        self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    FormWindow* self = bound_object<FormWindow>(window, message, lparam);
+    if (self && message == WM_NCCREATE) {
         self->handle_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     }
     if (!self) {
         return DefWindowProcW(window, message, wparam, lparam);
