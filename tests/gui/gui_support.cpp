@@ -59,17 +59,20 @@ LRESULT CALLBACK inspector_procedure(HWND window, UINT message, WPARAM wparam, L
     return 0;
 }
 
+// A message-only window of a class of its own, for messages posted to the test itself.
+HWND message_window(const wchar_t* class_name, WNDPROC procedure) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = class_name;
+    RegisterClassExW(&window_class);
+    return CreateWindowExW(0, class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 HWND inspector_window() {
-    static HWND window = [] {
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = &inspector_procedure;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = L"QuantoraTestBoxInspector";
-        RegisterClassExW(&window_class);
-        return CreateWindowExW(0, L"QuantoraTestBoxInspector", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                               nullptr, GetModuleHandleW(nullptr), nullptr);
-    }();
+    static HWND window = message_window(L"QuantoraTestBoxInspector", &inspector_procedure);
     return window;
 }
 
@@ -104,14 +107,7 @@ LRESULT CALLBACK BoxCatcher::hook(int code, WPARAM wparam, LPARAM lparam) {
 }
 
 Sentinel::Sentinel() {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = &procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = L"QuantoraTestSentinel";
-    RegisterClassExW(&window_class);
-    handle_ = CreateWindowExW(0, L"QuantoraTestSentinel", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), this);
+    handle_ = message_window(L"QuantoraTestSentinel", &procedure);
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
