@@ -195,7 +195,7 @@ void TQuantora::setar_editvalor(const std::u16string& valor) {
         edtvalor->set_text(u"");
     }
     if (concatenar) {
-        edtvalor->set_text(edtvalor->text() + valor);
+        edtvalor->append_text(valor);
     } else {
         edtvalor->set_text(valor);
     }

@@ -40,9 +40,13 @@ TEST(Application, TitleComesFromTheProgramFileName) {
 
 class CountingPeer : public forms::EditPeer {
   public:
-    std::u16string text() const override { return value; }
+    const std::u16string& text() const override { return value; }
     void set_text(const std::u16string& text) override {
         value = text;
+        ++writes;
+    }
+    void append_text(std::u16string_view tail) override {
+        value += tail;
         ++writes;
     }
     std::u16string value;
@@ -61,6 +65,10 @@ TEST(Edit, WritingTheSameTextChangesNothing) {
     EXPECT_EQ(peer.writes, after_attach);
     form.edtvalor->set_text(u"12");
     EXPECT_EQ(peer.writes, after_attach + 1);
+    form.edtvalor->append_text(u"");
+    EXPECT_EQ(peer.writes, after_attach + 1);
+    form.edtvalor->append_text(u"3");
+    EXPECT_EQ(peer.value, u"123");
     // The user's own edits in the native box are what the calculator reads.
     peer.value = u"7";
     char16_t key = u'+';
@@ -75,10 +83,11 @@ TEST(Form, LayoutBindsEveryControlInCreationOrder) {
     forms::Application app(u"T", dialogs);
     auto& form = app.CreateForm<TQuantora>();
     EXPECT_EQ(app.main_form(), &form);
-    const char16_t* const order[] = {
-        u"Sbt1", u"Sbt2", u"Sbt3",        u"Sbtsomar", u"Sbtigual",       u"Sbt4",  u"Sbt5",
-        u"Sbt6", u"Sbtsubtrair",  u"Sbtbackspace", u"Sbt7", u"Sbt8",      u"Sbt9",
-        u"Sbtmultiplicar", u"Sbtce", u"Sbt0", u"Sbtvirgula", u"Sbtdividir", u"Sbtc", u"edtvalor"};
+    const char16_t* const order[] = {u"Sbt1",        u"Sbt2",           u"Sbt3",  u"Sbtsomar",
+                                     u"Sbtigual",    u"Sbt4",           u"Sbt5",  u"Sbt6",
+                                     u"Sbtsubtrair", u"Sbtbackspace",   u"Sbt7",  u"Sbt8",
+                                     u"Sbt9",        u"Sbtmultiplicar", u"Sbtce", u"Sbt0",
+                                     u"Sbtvirgula",  u"Sbtdividir",     u"Sbtc",  u"edtvalor"};
     ASSERT_EQ(form.controls().size(), std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(form.controls()[i]->name(), order[i]);

@@ -5,7 +5,7 @@ namespace forms {
 Control::Control(Form& owner, std::u16string name, Bounds bounds)
     : owner_(owner), name_(std::move(name)), bounds_(bounds) {}
 
-std::u16string Edit::text() const {
+const std::u16string& Edit::text() const {
     return peer_ ? peer_->text() : text_;
 }
 
@@ -16,6 +16,17 @@ void Edit::set_text(const std::u16string& text) {
         }
     } else if (text_ != text) {
         text_ = text;
+    }
+}
+
+void Edit::append_text(std::u16string_view tail) {
+    if (tail.empty()) {
+        return;
+    }
+    if (peer_) {
+        peer_->append_text(tail);
+    } else {
+        text_ += tail;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace forms {
 
@@ -46,8 +47,12 @@ class Control : public Object {
 class EditPeer {
   public:
     virtual ~EditPeer() = default;
-    virtual std::u16string text() const = 0;
+    // The text on view; the reference holds until the next call on the peer.
+    virtual const std::u16string& text() const = 0;
+    // Writing the text that the box already holds changes nothing.
     virtual void set_text(const std::u16string& text) = 0;
+    // The same as set_text(text() + tail).
+    virtual void append_text(std::u16string_view tail) = 0;
 };
 
 // A single-line edit box: its whole text is read and replaced.
@@ -58,9 +63,13 @@ class Edit : public Control {
     bool tab_stop = true;
     int tab_order = 0;
 
-    std::u16string text() const;
+    // The reference holds until the next write (or, with a native peer, the next read).
+    const std::u16string& text() const;
     // Writing the text that the box already holds changes nothing and notifies nothing.
     void set_text(const std::u16string& text);
+    // The same as set_text(text() + tail), in time of the tail alone (amortised), so that
+    // typing stays linear in the length of the entry.
+    void append_text(std::u16string_view tail);
 
     // The peer takes over the current text; nullptr takes the text back.
     void attach_peer(EditPeer* peer);

@@ -198,6 +198,47 @@ void save_screenshot(HWND window, const std::string& name) {
     std::fprintf(stderr, "screenshot of the failure: %s\n", path.c_str());
 }
 
+std::vector<DWORD> client_pixels(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.right;
+    info.bmiHeader.biHeight = -r.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(window);
+    void* bits = nullptr;
+    const HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC copy = CreateCompatibleDC(dc);
+    const HGDIOBJ previous = SelectObject(copy, dib);
+    BitBlt(copy, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> result(first, first + static_cast<std::size_t>(r.right) *
+                                                 static_cast<std::size_t>(r.bottom));
+    for (DWORD& colour : result) {
+        colour &= 0xFFFFFF;
+    }
+    SelectObject(copy, previous);
+    DeleteDC(copy);
+    DeleteObject(dib);
+    ReleaseDC(window, dc);
+    return result;
+}
+
+std::string first_difference(const std::vector<DWORD>& got, const std::vector<DWORD>& want) {
+    for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+        if (got[i] != want[i]) {
+            char text[64];
+            std::snprintf(text, sizeof text, "pixel %zu: %06lx, not %06lx", i, got[i], want[i]);
+            return text;
+        }
+    }
+    return got.size() == want.size() ? std::string() : std::string("sizes differ");
+}
+
 void Window::SetUp() {
     catcher = std::make_unique<BoxCatcher>();
     sentinel = std::make_unique<Sentinel>();
@@ -282,6 +323,37 @@ void Window::real_move_to(POINT client_point) {
     POINT screen = client_point;
     ClientToScreen(form(), &screen);
     SetCursorPos(screen.x, screen.y);
+}
+
+void Window::real_type(std::u16string_view keys) {
+    for (const char16_t key : keys) {
+        const SHORT scan = VkKeyScanW(static_cast<wchar_t>(key));
+        ASSERT_NE(scan, -1) << "no key types " << static_cast<int>(key);
+        const auto virtual_key = static_cast<WORD>(scan & 0xFF);
+        const bool shift = (scan & 0x100) != 0;
+        std::vector<INPUT> strokes;
+        auto stroke = [&](WORD vk, DWORD flags) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = vk;
+            input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+            input.ki.dwFlags = flags;
+            strokes.push_back(input);
+        };
+        if (shift) {
+            stroke(VK_SHIFT, 0);
+        }
+        stroke(virtual_key, 0);
+        stroke(virtual_key, KEYEVENTF_KEYUP);
+        if (shift) {
+            stroke(VK_SHIFT, KEYEVENTF_KEYUP);
+        }
+        SendInput(static_cast<UINT>(strokes.size()), strokes.data(), sizeof(INPUT));
+        // One key at a time through the loop, as a user types: the strokes, then the
+        // characters that they were translated into.
+        ASSERT_TRUE(wait_for([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }));
+        settle();
+    }
 }
 
 void Window::real_button(DWORD flags) {

@@ -76,6 +76,12 @@ bool pump_until(forms::win32::Application& application, const std::function<bool
 // Saves a picture of the window as a .bmp in the folder of failure pictures.
 void save_screenshot(HWND window, const std::string& name);
 
+// The client area of a window as drawn on the screen, 0xRRGGBB row by row.
+std::vector<DWORD> client_pixels(HWND window);
+
+// Where two pictures first differ, for a failure message; empty when they are the same.
+std::string first_difference(const std::vector<DWORD>& got, const std::vector<DWORD>& want);
+
 // The test fixture: a started program, its window shown and active.
 class Window : public ::testing::Test {
   protected:
@@ -96,6 +102,8 @@ class Window : public ::testing::Test {
     // Real input, as the system delivers it: the pointer moved there, buttons pressed.
     void real_move_to(POINT client_point);
     void real_button(DWORD flags);
+    // Real key strokes for each character (Shift where the layout needs it); "\r" is Enter.
+    void real_type(std::u16string_view keys);
     bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
 
     std::unique_ptr<forms::win32::Application> application;

@@ -1,8 +1,45 @@
 #include "forms/win32/dialogs.h"
 
+#include "forms/win32/user_input.h"
 #include "forms/win32/wide.h"
 
 namespace forms::win32 {
+namespace {
+
+// While a box is up, input that reaches the owner's windows through the box's own loop (as
+// another program may post it) is dropped there, before the loop translates a key-down into
+// a character that would arrive after the box is gone.
+class InputFilter {
+  public:
+    explicit InputFilter(HWND owner) noexcept : previous_owner_(owner_) {
+        owner_ = owner;
+        hook_ = SetWindowsHookExW(WH_MSGFILTER, &filter, nullptr, GetCurrentThreadId());
+    }
+    ~InputFilter() {
+        if (hook_) {
+            UnhookWindowsHookEx(hook_);
+        }
+        owner_ = previous_owner_;
+    }
+    InputFilter(const InputFilter&) = delete;
+    InputFilter& operator=(const InputFilter&) = delete;
+
+  private:
+    static LRESULT CALLBACK filter(int code, WPARAM wparam, LPARAM lparam) noexcept {
+        const auto* message = reinterpret_cast<const MSG*>(lparam);
+        if (code >= 0 && owner_ && message && message->hwnd && is_user_input(message->message) &&
+            (message->hwnd == owner_ || IsChild(owner_, message->hwnd))) {
+            return TRUE;
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
+    static inline HWND owner_ = nullptr; // the one UI thread's box owner; we don't own it
+    HWND previous_owner_;
+    HHOOK hook_ = nullptr;
+};
+
+} // namespace
 
 void MessageBoxDialogs::show(const std::u16string& title, const std::u16string& text, UINT style) {
     struct Open {
@@ -13,6 +50,7 @@ void MessageBoxDialogs::show(const std::u16string& title, const std::u16string& 
         Open& operator=(const Open&) = delete;
     } open(open_boxes_);
     const HWND owner = owner_ && IsWindow(owner_) ? owner_ : nullptr;
+    const InputFilter filter(owner);
     MessageBoxW(owner, wide(text), wide(title), style | MB_OK);
 }
 

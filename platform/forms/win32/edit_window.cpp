@@ -3,9 +3,32 @@
 #include <algorithm>
 
 #include "forms/win32/form_window.h"
+#include "forms/win32/user_input.h"
 #include "forms/win32/wide.h"
 
 namespace forms::win32 {
+namespace {
+
+// Texts up to this length are written whole: cheap, and the box starts again from the first
+// character. A longer one only has its changed end replaced (Wine's EDIT lays its whole line
+// out again for each change, and WM_SETTEXT costs it two layouts); such a text is far wider
+// than the box, so it is shown by its end either way. (A text of mostly zero-width characters
+// could fit and yet keep an earlier scroll offset.)
+constexpr std::size_t whole_write_limit = 1024;
+
+// Marks our own write while it lasts.
+class Writing {
+  public:
+    explicit Writing(bool& flag) noexcept : flag_(flag) { flag_ = true; }
+    ~Writing() { flag_ = false; }
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+} // namespace
 
 EditWindow::EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font)
     : form_(form), edit_(edit) {
@@ -47,36 +70,78 @@ void EditWindow::detach() noexcept {
     handle_ = nullptr;
 }
 
-std::u16string EditWindow::text() const {
-    if (!handle_) {
-        return {};
+const std::u16string& EditWindow::text() const {
+    if (stale_ && handle_) {
+        const int length = GetWindowTextLengthW(handle_);
+        shown_.assign(static_cast<std::size_t>(length) + 1, u'\0');
+        const int copied = GetWindowTextW(handle_, wide(shown_), length + 1);
+        shown_.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+        stale_ = false;
     }
-    const int length = GetWindowTextLengthW(handle_);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const int copied = GetWindowTextW(handle_, wide(text), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
+    return shown_;
+}
+
+void EditWindow::text_changed() noexcept {
+    if (!writing_) {
+        stale_ = true;
+    }
 }
 
 void EditWindow::set_text(const std::u16string& text) {
     if (!handle_) {
         return;
     }
-    // Wine's EDIT lays its whole line out again for each change and each paint, and a
-    // WM_SETTEXT costs it two layouts: replacing only the part that differs makes a key on a
-    // long display cost two layouts instead of three.
-    const std::u16string current = this->text();
-    const std::size_t kept = static_cast<std::size_t>(
-        std::mismatch(current.begin(), current.end(), text.begin(), text.end()).first -
-        current.begin());
-    if (kept == current.size() && kept == text.size()) {
+    const std::u16string& current = this->text();
+    if (text.size() <= whole_write_limit) {
+        write_whole(text);
+    } else {
+        const std::size_t kept = static_cast<std::size_t>(
+            std::mismatch(current.begin(), current.end(), text.begin(), text.end()).first -
+            current.begin());
+        if (kept == current.size() && kept == text.size()) {
+            return;
+        }
+        replace_from(kept, std::u16string_view(text).substr(kept));
+    }
+    shown_ = text;
+}
+
+void EditWindow::append_text(std::u16string_view tail) {
+    if (!handle_ || tail.empty()) {
         return;
     }
-    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(kept),
-                 static_cast<LPARAM>(current.size()));
-    const std::u16string tail = text.substr(kept);
-    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide(tail)));
-    // As after WM_SETTEXT: nothing to undo, not modified by the user.
+    const std::u16string& current = this->text();
+    if (current.size() + tail.size() <= whole_write_limit) {
+        std::u16string whole = current;
+        whole += tail;
+        write_whole(whole);
+        shown_ = std::move(whole);
+    } else {
+        replace_from(current.size(), tail);
+        shown_ += tail;
+    }
+}
+
+void EditWindow::write_whole(const std::u16string& text) {
+    const Writing writing(writing_);
+    // WM_SETTEXT scrolls back to the first character; the caret then goes to the end, which
+    // scrolls only when the text does not fit.
+    SendMessageW(handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(text)));
+    const auto end = static_cast<WPARAM>(text.size());
+    SendMessageW(handle_, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
+    SendMessageW(handle_, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
+}
+
+void EditWindow::replace_from(std::size_t start, std::u16string_view tail) {
+    const Writing writing(writing_);
+    // The EDIT keeps its scroll offset and scrolls only to keep the caret, now at the end, in
+    // view: right for a text longer than the box, which is shown by its end.
+    const std::u16string replacement(tail);
+    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(start),
+                 static_cast<LPARAM>(shown_.size()));
+    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide(replacement)));
     SendMessageW(handle_, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }
@@ -102,11 +167,12 @@ LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,
 }
 
 LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (form_.input_blocked() && is_user_input(message)) {
+        // A box is up: nothing may edit the display behind it, whoever posts the input.
+        return 0;
+    }
     switch (message) {
     case WM_CHAR: {
-        if (form_.input_blocked()) {
-            return 0;
-        }
         const char16_t key = form_.preview_character(static_cast<char16_t>(wparam));
         if (key == 0) {
             return 0;

@@ -25,11 +25,15 @@ class EditWindow final : public EditPeer {
     HWND handle() const noexcept { return handle_; }
     Edit& edit() const noexcept { return edit_; }
 
-    std::u16string text() const override;
-    // Replaces only what follows the start that the two texts share. The caret then stands at
-    // the end of the text; as after WM_SETTEXT, nothing is left to undo and the text counts as
-    // unmodified.
+    // The EDIT's text, read from it only after it changed by other hands than ours.
+    const std::u16string& text() const override;
+    // After every write the box shows the text as a fresh box with the caret at its end: from
+    // its first character when it fits, by its end when it is longer than the box. Nothing is
+    // left to undo and the text counts as unmodified, as after WM_SETTEXT.
     void set_text(const std::u16string& text) override;
+    void append_text(std::u16string_view tail) override;
+    // The EDIT reported a change of its text (EN_CHANGE).
+    void text_changed() noexcept;
 
     // Hands the text back to the Edit while the EDIT still exists; called when the form's
     // window is being destroyed.
@@ -39,12 +43,18 @@ class EditWindow final : public EditPeer {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
                                       LPARAM lparam) noexcept;
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    void write_whole(const std::u16string& text);
+    void replace_from(std::size_t start, std::u16string_view tail);
 
     FormWindow& form_; // we don't own it: the form's window owns us
     Edit& edit_;       // we don't own it: the form owns its controls
     HWND handle_ = nullptr;
     WNDPROC original_ = nullptr;
     bool attached_ = false;
+    // What the EDIT holds, unless stale_: then it changed since and is read again.
+    mutable std::u16string shown_;
+    mutable bool stale_ = false;
+    bool writing_ = false; // our own write is under way: its EN_CHANGE is no news
 };
 
 } // namespace forms::win32

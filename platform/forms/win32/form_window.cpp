@@ -370,6 +370,15 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
             }
         }
         return 0;
+    case WM_COMMAND:
+        if (HIWORD(wparam) == EN_CHANGE) {
+            for (auto& edit : edits_) {
+                if (edit->handle() == reinterpret_cast<HWND>(lparam)) {
+                    edit->text_changed();
+                }
+            }
+        }
+        break;
     case WM_LBUTTONDOWN:
         on_left_button_down(lparam);
         return 0;
