@@ -119,6 +119,24 @@ keypad_decimal_de)
     xdotool key KP_1 "$decimal" KP_5
     expect_display "1,5"
     ;;
+display_view)
+    # Long entries, then results that fit: each is drawn from its first character, as a
+    # fresh box of the same text draws it.
+    app_env=(LC_ALL=pt_BR.UTF-8)
+    start
+    expect_view() {
+        local view
+        view=$(probe display-view | tr -d '\r') || fail "the display could not be looked at"
+        [ "$view" = "first visible 0, drawn as a fresh box" ] || fail "after $1: $view"
+    }
+    xdotool type --delay 5 '2*123456789012345678901234567890123'
+    xdotool key Return
+    expect_display "2,46913578024691E32"
+    expect_view "a product of 33 digits"
+    xdotool type --delay 5 "/1$(printf '0%.0s' {1..100})="
+    expect_display "2,46913578024691E-68"
+    expect_view "a quotient by 101 digits"
+    ;;
 alt_f4)
     start
     xdotool key alt+F4

@@ -10,6 +10,8 @@
 //   probe geometry                     screen x, y of the client area; client width, height
 //   probe xid                          the X11 window of the main window
 //   probe modules                      the path of every module of the window's process
+//   probe display-view                 the display's first visible character, and whether
+//                                      the screen shows it as a fresh box of its text
 //
 // Exit status 0 on success, 1 when the deadline passes or nothing is found, 2 on bad usage.
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rtl/text.h"
 
@@ -84,6 +87,59 @@ template <class Condition> bool wait(int milliseconds, Condition condition) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// The screen's pixels of a window's client area.
+std::vector<COLORREF> screen_pixels(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            pixels.push_back(GetPixel(screen, origin.x + x, origin.y + y));
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Draws the display's text in a fresh box of the display's styles and size, with the
+// layout's font and the caret at the end, and compares what the screen shows of both.
+bool drawn_as_fresh_box(HWND edit) {
+    RECT outer{};
+    GetWindowRect(edit, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const HWND host = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST,
+                                      L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND fresh =
+        CreateWindowExW(static_cast<DWORD>(GetWindowLongW(edit, GWL_EXSTYLE)), L"EDIT", L"",
+                        static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)), 0, 0, width, height,
+                        host, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HDC screen = GetDC(nullptr);
+    const int font_height = -MulDiv(11, GetDeviceCaps(screen, LOGPIXELSY), 96);
+    ReleaseDC(nullptr, screen);
+    const HFONT font = CreateFontW(font_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    SendMessageW(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(fresh, EM_SETLIMITTEXT, 0, 0);
+    const std::u16string text = text_of(edit);
+    SetWindowTextW(fresh, reinterpret_cast<const wchar_t*>(text.c_str()));
+    const auto end = static_cast<WPARAM>(text.size());
+    SendMessageW(fresh, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(fresh, EM_SCROLLCARET, 0, 0);
+    RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The screen catches up with both windows' drawing.
+    bool same = false;
+    wait(2000, [&] { return (same = screen_pixels(edit) == screen_pixels(fresh)); });
+    DestroyWindow(host);
+    DeleteObject(font);
+    return same;
 }
 
 std::u16string argument(const wchar_t* text) {
@@ -157,6 +213,17 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(xid)));
+        return 0;
+    }
+    if (command == L"display-view") {
+        const HWND edit = display();
+        if (!edit) {
+            return 1;
+        }
+        const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+        const bool fresh = drawn_as_fresh_box(edit);
+        std::printf("first visible %lld, %s\n", static_cast<long long>(first),
+                    fresh ? "drawn as a fresh box" : "drawn otherwise than a fresh box");
         return 0;
     }
     if (command == L"modules") {
