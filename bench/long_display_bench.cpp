@@ -1,6 +1,6 @@
-// Keys on a long display: each edit reads and rewrites the whole text, so one key costs time
-// linear in the display's length and nothing more. The per_char counters should stay flat
-// from ten thousand to a million characters.
+// Keys on a long display: an edit costs at most time linear in the display's length (a digit
+// typed costs only its own). The per_char counters should stay flat from ten thousand to a
+// million characters.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,12 +66,30 @@ void OperatorOnALongText(benchmark::State& state) {
     report(state, 1);
 }
 
+// Typing a number of n digits into a fresh calculator: each digit is appended in place, so
+// the per_digit counter stays flat and typing is linear in n.
+void TypingDigits(benchmark::State& state) {
+    const auto digits = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        LongDisplay display(0);
+        for (std::size_t i = 0; i < digits; ++i) {
+            display.form.key_press_event(static_cast<char16_t>(u'1' + i % 9));
+        }
+        benchmark::DoNotOptimize(display.form.edtvalor->text().data());
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["per_digit"] = benchmark::Counter(
+        static_cast<double>(digits),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 constexpr long shortest = 10'000;
 constexpr long longest = 1'000'000;
 
 BENCHMARK(DigitThenBackspace)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
 BENCHMARK(CommaOnACommaDisplay)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
 BENCHMARK(OperatorOnALongText)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
+BENCHMARK(TypingDigits)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
 
 } // namespace
 
