@@ -49,44 +49,49 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
 FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
                        bool main_form, bool on_task_bar)
     : form_(form), dialogs_(dialogs), main_form_(main_form) {
-    try {
-        const FormSettings& settings = form.layout().settings;
-        const std::u16string class_name = class_name_of(form.layout());
-        register_class(instance, class_name, icon, settings.button_face_colour, &procedure);
-        scale_to_screen();
-
-        DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-        if (!settings.system_menu_only) {
-            style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-        }
-        if (!settings.fixed_single_border) {
-            style |= WS_THICKFRAME;
-        }
-        const DWORD ex_style = on_task_bar ? WS_EX_APPWINDOW : 0;
-        RECT outer{0, 0, client_width_, client_height_};
-        AdjustWindowRectEx(&outer, style, FALSE, ex_style);
-        const std::u16string caption(settings.caption);
-        // The stored position is 0, 0 until the first show centres the window.
-        CreateWindowExW(ex_style, wide(class_name), wide(caption), style, 0, 0,
-                        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                        instance, this);
-        if (!handle_) {
-            throw std::runtime_error("The window could not be created");
-        }
-        painter_.open(handle_);
-
-        for (const auto& control : form.controls()) {
-            if (auto* button = dynamic_cast<SpeedButton*>(control.get())) {
-                buttons_.push_back(button);
-            } else if (auto* edit = dynamic_cast<Edit*>(control.get())) {
-                edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
+    // No destructor runs after a failed constructor: until the end, a failure destroys what
+    // was made, so that no window keeps a pointer to us and the font does not leak.
+    struct Undo {
+        FormWindow* self;
+        ~Undo() {
+            if (self) {
+                self->release();
             }
         }
-    } catch (...) {
-        // No destructor runs for us: nothing may keep a pointer to us, nor the font leak.
-        release();
-        throw;
+    } undo{this};
+    const FormSettings& settings = form.layout().settings;
+    const std::u16string class_name = class_name_of(form.layout());
+    register_class(instance, class_name, icon, settings.button_face_colour, &procedure);
+    scale_to_screen();
+
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (!settings.system_menu_only) {
+        style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     }
+    if (!settings.fixed_single_border) {
+        style |= WS_THICKFRAME;
+    }
+    const DWORD ex_style = on_task_bar ? WS_EX_APPWINDOW : 0;
+    RECT outer{0, 0, client_width_, client_height_};
+    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    const std::u16string caption(settings.caption);
+    // The stored position is 0, 0 until the first show centres the window.
+    CreateWindowExW(ex_style, wide(class_name), wide(caption), style, 0, 0,
+                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
+                    this);
+    if (!handle_) {
+        throw std::runtime_error("The window could not be created");
+    }
+    painter_.open(handle_);
+
+    for (const auto& control : form.controls()) {
+        if (auto* button = dynamic_cast<SpeedButton*>(control.get())) {
+            buttons_.push_back(button);
+        } else if (auto* edit = dynamic_cast<Edit*>(control.get())) {
+            edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
+        }
+    }
+    undo.self = nullptr;
 }
 
 FormWindow::~FormWindow() {
