@@ -27,7 +27,7 @@ inline constexpr std::size_t convert_error_quote_limit = 64;
 // A text that is not a number: "'<text>' is not a valid floating point value". A longer text
 // is quoted by its first convert_error_quote_limit code units (one fewer where that would
 // split a surrogate pair) and "…": the quote is one line that the box cannot break, and at
-// this length the box stays on a 1024-pixel screen whatever the text.
+// this length a box quoting digits or letters stays on a 1024-pixel screen.
 class ConvertError : public Error {
   public:
     explicit ConvertError(std::u16string_view text);

@@ -8,9 +8,14 @@ namespace gui {
 namespace {
 
 TEST(RegionalSettings, ASeparatorThatCollidesWithTheNumberGrammarIsReadAsTheStop) {
-    wchar_t saved[8] = {};
-    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, 8), 0);
+    // The user's setting and the run time's separator are put back however the test ends.
     const rtl::ScopedDecimalSeparator kept(rtl::decimal_separator());
+    struct Restore {
+        wchar_t saved[8] = {};
+        Restore() { GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, 8); }
+        ~Restore() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved); }
+    } restore;
+    ASSERT_NE(restore.saved[0], L'\0');
     const struct {
         const wchar_t* setting;
         char16_t read;
@@ -26,7 +31,6 @@ TEST(RegionalSettings, ASeparatorThatCollidesWithTheNumberGrammarIsReadAsTheStop
         EXPECT_EQ(rtl::decimal_separator(), c.read)
             << "setting of code " << unsigned{static_cast<char16_t>(c.setting[0])};
     }
-    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved);
 }
 
 } // namespace
