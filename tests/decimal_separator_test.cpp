@@ -20,7 +20,7 @@ TEST(DecimalSeparator, OneThatCollidesWithTheNumberGrammarBecomesTheStop) {
     }
 }
 
-TEST(DecimalSeparator, AGuardPutsBackTheSeparatorItFound) {
+TEST(DecimalSeparator, GuardsPutBackTheSeparatorTheyFound) {
     const char16_t before = rtl::decimal_separator();
     {
         const rtl::ScopedDecimalSeparator outer(u';');
@@ -28,6 +28,14 @@ TEST(DecimalSeparator, AGuardPutsBackTheSeparatorItFound) {
             const rtl::ScopedDecimalSeparator inner(u'5');
             EXPECT_EQ(rtl::decimal_separator(), u'.');
         }
+        EXPECT_EQ(rtl::decimal_separator(), u';');
+        // So does every headless calculator, and with it every script.
+        {
+            const script::HeadlessCalculator calculator;
+            EXPECT_EQ(rtl::decimal_separator(), u',');
+        }
+        EXPECT_EQ(rtl::decimal_separator(), u';');
+        test::run("{sep:x}1");
         EXPECT_EQ(rtl::decimal_separator(), u';');
     }
     EXPECT_EQ(rtl::decimal_separator(), before);
