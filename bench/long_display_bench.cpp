@@ -5,26 +5,16 @@
 
 #include <string>
 
-#include "U_principal.h"
-#include "forms/application.h"
-#include "rtl/decimal_separator.h"
+#include "headless_calculator.h"
 
 namespace {
 
-class NoBoxes : public forms::Dialogs {
-  public:
-    void show_message(const std::u16string&, const std::u16string&) override {}
-    void show_error(const std::u16string&, const std::u16string&) override {}
-};
-
 struct LongDisplay {
     explicit LongDisplay(std::size_t length) {
-        rtl::set_decimal_separator(u',');
-        form.edtvalor->set_text(std::u16string(length, u'1'));
+        calculator.set_display(std::u16string(length, u'1'));
     }
-    NoBoxes boxes;
-    forms::Application application{u"Quantora", boxes};
-    TQuantora& form = application.CreateForm<TQuantora>();
+    script::HeadlessCalculator calculator;
+    TQuantora& form = calculator.form();
 };
 
 void report(benchmark::State& state, double keys_per_iteration) {
@@ -62,6 +52,7 @@ void OperatorOnALongText(benchmark::State& state) {
     LongDisplay display(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         display.form.key_press_event(u'+');
+        display.calculator.forget_boxes();
     }
     report(state, 1);
 }

@@ -153,6 +153,7 @@ void TQuantora::operadores_evento(const std::u16string& operador_atual) {
             const rtl::Extended a = rtl::StrToFloat(edtvalor->text());
             edtvalor->set_text(rtl::FloatToStr(rtl::multiply(a, numero)));
         } else if (operador == u"/") {
+            // Only the division catches, and it catches every failure, a bad display text too.
             try {
                 const rtl::Extended a = rtl::StrToFloat(edtvalor->text());
                 edtvalor->set_text(rtl::FloatToStr(rtl::divide(numero, a)));
@@ -161,7 +162,9 @@ void TQuantora::operadores_evento(const std::u16string& operador_atual) {
             }
         }
     }
+    // Set before the conversion below, which can fail: the new operator is pending even then.
     operador = operador_atual;
+    // Read back from the display, so that the next step uses the value exactly as shown.
     numero = rtl::to_double(rtl::StrToFloat(edtvalor->text()));
     concatenar = false;
 }

@@ -76,10 +76,12 @@ TEST(FloatToStr, PlainAndScientificThresholds) {
 }
 
 TEST(FloatToStr, WritesTheCurrentSeparator) {
-    rtl::set_decimal_separator(u'.');
-    EXPECT_EQ(rtl::FloatToStr(3.5L), u"3.5");
-    EXPECT_EQ(rtl::FloatToStr(123 / 1e7L), u"1.23E-5");
-    rtl::set_decimal_separator(u',');
+    {
+        const rtl::ScopedDecimalSeparator separator(u'.');
+        EXPECT_EQ(rtl::FloatToStr(3.5L), u"3.5");
+        EXPECT_EQ(rtl::FloatToStr(123 / 1e7L), u"1.23E-5");
+    }
+    const rtl::ScopedDecimalSeparator separator(u',');
     EXPECT_EQ(rtl::FloatToStr(3.5L), u"3,5");
 }
 
@@ -90,8 +92,14 @@ TEST(FloatToStr, ValuesTheArithmeticNeverYieldsStillGiveText) {
 }
 
 TEST(FloatToStr, WhatItWritesReadsBackToTheSameText) {
-    const Extended values[] = {1 / 3.0L, 2 / 3.0L, 1e-5L, 1234567890123456, 1e300L * 1e300L,
-                               std::numeric_limits<Extended>::max(), 0.1L, 7 / 9e-30L};
+    const Extended values[] = {1 / 3.0L,
+                               2 / 3.0L,
+                               1e-5L,
+                               1234567890123456,
+                               1e300L * 1e300L,
+                               std::numeric_limits<Extended>::max(),
+                               0.1L,
+                               7 / 9e-30L};
     for (Extended value : values) {
         const std::u16string text = format(value);
         const auto back = rtl::try_str_to_float(text, u',');

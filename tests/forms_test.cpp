@@ -54,9 +54,8 @@ class CountingPeer : public forms::EditPeer {
 };
 
 TEST(Edit, WritingTheSameTextChangesNothing) {
-    script::RecordingDialogs dialogs;
-    forms::Application app(u"T", dialogs);
-    auto& form = app.CreateForm<TQuantora>();
+    script::HeadlessCalculator calculator;
+    TQuantora& form = calculator.form();
     CountingPeer peer;
     form.edtvalor->attach_peer(&peer);
     EXPECT_EQ(peer.value, u"0");
@@ -79,10 +78,9 @@ TEST(Edit, WritingTheSameTextChangesNothing) {
 }
 
 TEST(Form, LayoutBindsEveryControlInCreationOrder) {
-    script::RecordingDialogs dialogs;
-    forms::Application app(u"T", dialogs);
-    auto& form = app.CreateForm<TQuantora>();
-    EXPECT_EQ(app.main_form(), &form);
+    script::HeadlessCalculator calculator;
+    TQuantora& form = calculator.form();
+    EXPECT_EQ(form.application().main_form(), &form);
     const char16_t* const order[] = {u"Sbt1",        u"Sbt2",           u"Sbt3",  u"Sbtsomar",
                                      u"Sbtigual",    u"Sbt4",           u"Sbt5",  u"Sbt6",
                                      u"Sbtsubtrair", u"Sbtbackspace",   u"Sbt7",  u"Sbt8",
@@ -100,9 +98,8 @@ TEST(Form, LayoutBindsEveryControlInCreationOrder) {
 }
 
 TEST(Form, EventEntryPointsShowFailuresInTheErrorBox) {
-    script::RecordingDialogs dialogs;
-    forms::Application app(u"T", dialogs);
-    auto& form = app.CreateForm<TQuantora>();
+    script::HeadlessCalculator calculator;
+    TQuantora& form = calculator.form();
     forms::Object* sender = nullptr;
     form.Sbt5->OnClick = [&](forms::Object* s) {
         sender = s;
@@ -114,9 +111,9 @@ TEST(Form, EventEntryPointsShowFailuresInTheErrorBox) {
     form.click_event(*form.Sbt5);
     form.OnKeyPress = [](forms::Object*, char16_t&) { throw std::runtime_error("boom"); };
     EXPECT_EQ(form.key_press_event(u'1'), 0);
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[0].text, u"'q' is not a valid floating point value.");
-    EXPECT_EQ(dialogs.boxes[1].text, u"boom.");
+    ASSERT_EQ(calculator.boxes().size(), 2u);
+    EXPECT_EQ(calculator.boxes()[0].text, u"'q' is not a valid floating point value.");
+    EXPECT_EQ(calculator.boxes()[1].text, u"boom.");
 }
 
 } // namespace

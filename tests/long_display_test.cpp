@@ -5,11 +5,9 @@
 #include <string>
 
 #include "U_principal.h"
-#include "forms/application.h"
-#include "rtl/decimal_separator.h"
+#include "headless_calculator.h"
 #include "rtl/errors.h"
 #include "rtl/text.h"
-#include "script.h"
 
 namespace {
 
@@ -43,6 +41,10 @@ TEST(ConvertErrorQuote, LongTextsQuoteTheirStartAndMarkTheCut) {
         {digits, digits.substr(0, limit) + u"…"},
         {std::u16string(1'000'000, u'9'), std::u16string(limit, u'9') + u"…"},
         {paired, std::u16string(limit - 1, u'x') + u"…"},
+        // A display of ten thousand characters quotes 64 code units, or 63 before a pair.
+        {std::u16string(10'000, u'7'), std::u16string(64, u'7') + u"…"},
+        {std::u16string(63, u'7') + std::u16string(5'000, u'\xD83D'),
+         std::u16string(63, u'7') + u"…"},
     };
     for (const Case& c : cases) {
         const std::u16string message = message_for(c.text);
@@ -54,12 +56,11 @@ TEST(ConvertErrorQuote, LongTextsQuoteTheirStartAndMarkTheCut) {
 
 // A calculator whose display was pasted into, as through the box's own editing.
 struct PastedDisplay : ::testing::Test {
-    PastedDisplay() { rtl::set_decimal_separator(u','); }
-    script::RecordingDialogs dialogs;
-    forms::Application application{u"Quantora", dialogs};
-    TQuantora& form = application.CreateForm<TQuantora>();
+    script::HeadlessCalculator calculator;
+    TQuantora& form = calculator.form();
+    const std::vector<script::Box>& boxes = calculator.boxes();
 
-    void key(char16_t code) { form.key_press_event(code); }
+    void key(char16_t code) { calculator.key(code); }
 };
 
 TEST_F(PastedDisplay, AMillionCharactersKeepEveryKeyWorking) {
@@ -67,12 +68,11 @@ TEST_F(PastedDisplay, AMillionCharactersKeepEveryKeyWorking) {
     form.edtvalor->set_text(pasted);
 
     key(u'+'); // not a number: the integer leaves the extended range
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, script::Box::Kind::error);
-    EXPECT_TRUE(dialogs.boxes[0].text == u"'" +
-                                             std::u16string(rtl::convert_error_quote_limit, u'1') +
-                                             u"…" + std::u16string(tail) + u".")
-        << "the box quotes " << dialogs.boxes[0].text.size() << " code units";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, script::Box::Kind::error);
+    EXPECT_TRUE(boxes[0].text == u"'" + std::u16string(rtl::convert_error_quote_limit, u'1') +
+                                     u"…" + std::u16string(tail) + u".")
+        << "the box quotes " << boxes[0].text.size() << " code units";
     EXPECT_TRUE(form.edtvalor->text() == pasted);
     EXPECT_EQ(form.estado_operador(), u"+");
 
@@ -94,7 +94,7 @@ TEST_F(PastedDisplay, AMillionCharactersKeepEveryKeyWorking) {
     key(u'7');
     key(u'=');
     EXPECT_EQ(form.edtvalor->text(), u"7");
-    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 } // namespace

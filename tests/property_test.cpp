@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "U_principal.h"
-#include "forms/application.h"
-#include "rtl/decimal_separator.h"
+#include "headless_calculator.h"
 #include "rtl/float_to_str.h"
 #include "rtl/str_to_float.h"
 #include "rtl/text.h"
-#include "script.h"
 
 namespace {
 
@@ -47,28 +45,17 @@ std::ostream& operator<<(std::ostream& os, const State& s) {
               << s.concatenar << ", " << s.boxes << " boxes";
 }
 
-struct Calculator {
-    Calculator() { rtl::set_decimal_separator(u','); }
-    script::RecordingDialogs dialogs;
-    forms::Application application{u"Quantora", dialogs};
-    TQuantora& form = application.CreateForm<TQuantora>();
-
-    char16_t key(char16_t code) { return form.key_press_event(code); }
-    void keys(std::u16string_view codes) {
-        for (char16_t c : codes) {
-            key(c);
-        }
-    }
+struct Calculator : script::HeadlessCalculator {
     State state() const {
-        return {form.edtvalor->text(), form.estado_operador(),
-                std::bit_cast<std::uint64_t>(form.estado_numero()), form.estado_concatenar(),
-                dialogs.boxes.size()};
+        return {display(), form().estado_operador(),
+                std::bit_cast<std::uint64_t>(form().estado_numero()), form().estado_concatenar(),
+                boxes().size()};
     }
 };
 
 std::size_t messages(const Calculator& calc) {
     std::size_t count = 0;
-    for (const script::Box& box : calc.dialogs.boxes) {
+    for (const script::Box& box : calc.boxes()) {
         count += box.kind == script::Box::Kind::message ? 1 : 0;
     }
     return count;
@@ -152,11 +139,11 @@ TEST(RandomKeySequences, OperatorsLeaveTheStateTheRoutineGives) {
             const std::size_t messages_before = messages(calc);
             switch (action.kind) {
             case Typist::Action::Kind::clear:
-                calc.form.click_event(*calc.form.Sbtc);
+                calc.form().click_event(*calc.form().Sbtc);
                 history += u"{C}";
                 continue;
             case Typist::Action::Kind::paste:
-                calc.form.edtvalor->set_text(action.text);
+                calc.form().edtvalor->set_text(action.text);
                 history += u"{text:" + action.text + u"}";
                 continue;
             case Typist::Action::Kind::key:
@@ -171,8 +158,8 @@ TEST(RandomKeySequences, OperatorsLeaveTheStateTheRoutineGives) {
                 continue;
             }
             const State after = calc.state();
-            const bool failed = calc.dialogs.boxes.size() > before.boxes &&
-                                calc.dialogs.boxes.back().kind == script::Box::Kind::error;
+            const bool failed = calc.boxes().size() > before.boxes &&
+                                calc.boxes().back().kind == script::Box::Kind::error;
             SCOPED_TRACE("keys " + latest(history) +
                          "\nbefore: " + ::testing::PrintToString(before) +
                          "\nafter: " + ::testing::PrintToString(after));
@@ -241,20 +228,20 @@ const DisplayState setups[] = {
     {"pasted text, product pending",
      [](Calculator& c) {
          c.keys(u"4*");
-         c.form.edtvalor->set_text(u"abc");
+         c.form().edtvalor->set_text(u"abc");
      }},
-    {"beyond the double range", [](Calculator& c) { c.form.edtvalor->set_text(u"1E400"); }},
+    {"beyond the double range", [](Calculator& c) { c.form().edtvalor->set_text(u"1E400"); }},
 };
 
 void act_as_mapped(Calculator& c, const char* action) {
     if (action[1] == '\0') {
-        c.form.setar_editvalor(std::u16string(1, static_cast<char16_t>(action[0])));
+        c.form().setar_editvalor(std::u16string(1, static_cast<char16_t>(action[0])));
         return;
     }
     const std::u16string name = rtl::from_utf8(action).value();
-    for (const auto& control : c.form.controls()) {
+    for (const auto& control : c.form().controls()) {
         if (control->name() == name) {
-            c.form.click_event(dynamic_cast<forms::SpeedButton&>(*control));
+            c.form().click_event(dynamic_cast<forms::SpeedButton&>(*control));
             return;
         }
     }
@@ -285,7 +272,7 @@ TEST(EveryKeyCode, OnlyTheKeyTableActs) {
                 EXPECT_EQ(by_key.key(key), 0) << "code " << code;
                 act_as_mapped(by_button, mapped->action);
                 EXPECT_EQ(by_key.state(), by_button.state()) << "code " << code;
-                EXPECT_EQ(by_key.dialogs.boxes, by_button.dialogs.boxes) << "code " << code;
+                EXPECT_EQ(by_key.boxes(), by_button.boxes()) << "code " << code;
                 continue;
             }
             const char16_t left = calc->key(key);

@@ -1,4 +1,5 @@
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "rtl/decimal_separator.h"
@@ -58,10 +59,10 @@ TEST_P(StrToFloatAccepts, BitForBit) {
 INSTANTIATE_TEST_SUITE_P(Table, StrToFloatAccepts, testing::ValuesIn(accepted));
 
 const char* const rejected[] = {
-    "",     " ",      "+",     "-",     "E5",    "e",      "1 000", "1.5",  "1,5,",   "1,,",
-    "- 5",  "+-1",    "5 -",   "1E+-5", "1E 5",  "1e5e",   "1E5,",  "0x10", "1\t",   "\t1",
-    "inf",  "nan",    "1E5000", "1E-5000", "1a",  "\u0661", "\uff15", "1\u00a0", "1;",
-    "1E4933", "-1E4933",
+    "",     " ",      "+",      "-",       "E5",  "e",      "1 000",   "1.5",
+    "1,5,", "1,,",    "- 5",    "+-1",     "5 -", "1E+-5",  "1E 5",    "1e5e",
+    "1E5,", "0x10",   "1\t",    "\t1",     "inf", "nan",    "1E5000",  "1E-5000",
+    "1a",   "\u0661", "\uff15", "1\u00a0", "1;",  "1E4933", "-1E4933",
 };
 
 class StrToFloatRejects : public testing::TestWithParam<const char*> {};
@@ -99,7 +100,7 @@ TEST(StrToFloat, SignIsAppliedLast) {
 }
 
 TEST(StrToFloat, UsesTheCurrentSeparatorAndQuotesTheTextOnFailure) {
-    rtl::set_decimal_separator(u'.');
+    std::optional<rtl::ScopedDecimalSeparator> separator(std::in_place, u'.');
     EXPECT_EQ(rtl::StrToFloat(u"3.5"), 3.5L);
     try {
         rtl::StrToFloat(u"0,5");
@@ -107,7 +108,7 @@ TEST(StrToFloat, UsesTheCurrentSeparatorAndQuotesTheTextOnFailure) {
     } catch (const rtl::ConvertError& e) {
         EXPECT_EQ(e.message(), u"'0,5' is not a valid floating point value");
     }
-    rtl::set_decimal_separator(u',');
+    separator.emplace(u',');
     EXPECT_EQ(rtl::StrToFloat(u"3,5"), 3.5L);
     EXPECT_THROW(rtl::StrToFloat(u"3.5"), rtl::ConvertError);
     try {

@@ -2,6 +2,7 @@
 # Runs a command on an X server of its own (Xvfb on a free display) with a Wine server of
 # its own for the project's prefix, and stops both afterwards. Exit status: the command's.
 # Usage: tools/with-xvfb.sh COMMAND...
+# QUANTORA_SCREEN sets the screen as WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 set -euo pipefail
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export QUANTORA_WINEPREFIX=${QUANTORA_WINEPREFIX:-$tools/../build/wineprefix}
@@ -21,7 +22,7 @@ trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number. -noreset: a keyboard layout set by
 # setxkbmap survives setxkbmap's disconnecting.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "${QUANTORA_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 deadline=$((SECONDS + 20))

@@ -14,7 +14,7 @@ char16_t decimal_separator() noexcept {
 }
 
 void set_decimal_separator(char16_t value) noexcept {
-    separator.store(value, std::memory_order_relaxed);
+    separator.store(usable_decimal_separator(value), std::memory_order_relaxed);
 }
 
 } // namespace rtl

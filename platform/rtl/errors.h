@@ -22,11 +22,12 @@ class Error : public std::exception {
 };
 
 // Texts up to this many UTF-16 code units are quoted whole in a ConvertError.
-inline constexpr std::size_t convert_error_quote_limit = 256;
+inline constexpr std::size_t convert_error_quote_limit = 64;
 
 // A text that is not a number: "'<text>' is not a valid floating point value". A longer text
 // is quoted by its first convert_error_quote_limit code units (one fewer where that would
-// split a surrogate pair) and "…", so that a box quoting a pasted display stays readable.
+// split a surrogate pair) and "…": the quote is one line that the box cannot break, and at
+// this length a box quoting digits or letters stays on a 1024-pixel screen.
 class ConvertError : public Error {
   public:
     explicit ConvertError(std::u16string_view text);

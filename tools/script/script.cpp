@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
-#include "U_principal.h"
 #include "rtl/decimal_separator.h"
 #include "rtl/text.h"
 
@@ -126,57 +124,28 @@ class Parser {
     std::size_t i_ = 0;
 };
 
-forms::SpeedButton& button_named(TQuantora& form, std::u16string_view name) {
-    for (const auto& control : form.controls()) {
-        if (control->name() == name) {
-            if (auto* button = dynamic_cast<forms::SpeedButton*>(control.get())) {
-                return *button;
-            }
-        }
-    }
-    throw std::logic_error("no button " + shown(name));
-}
-
 } // namespace
-
-void RecordingDialogs::show_message(const std::u16string&, const std::u16string& text) {
-    boxes.push_back({Box::Kind::message, text});
-}
-
-void RecordingDialogs::show_error(const std::u16string&, const std::u16string& text) {
-    boxes.push_back({Box::Kind::error, text});
-}
 
 std::variant<std::vector<Step>, ScriptError> parse(std::u16string_view text) {
     return Parser(text).parse();
 }
 
 Outcome run(const std::vector<Step>& steps) {
-    rtl::set_decimal_separator(u',');
-    RecordingDialogs dialogs;
-    Outcome outcome;
-    {
-        forms::Application application(u"Quantora", dialogs);
-        auto& form = application.CreateForm<TQuantora>();
-        for (const Step& step : steps) {
-            if (const auto* key = std::get_if<TypeKey>(&step)) {
-                form.key_press_event(key->code);
-            } else if (const auto* click = std::get_if<ClickButton>(&step)) {
-                form.click_event(button_named(form, click->name));
-            } else if (const auto* text = std::get_if<SetText>(&step)) {
-                form.edtvalor->set_text(text->text);
-            } else if (const auto* sep = std::get_if<SetSeparator>(&step)) {
-                rtl::set_decimal_separator(sep->separator);
-            }
+    HeadlessCalculator calculator;
+    for (const Step& step : steps) {
+        if (const auto* key = std::get_if<TypeKey>(&step)) {
+            calculator.key(key->code);
+        } else if (const auto* click = std::get_if<ClickButton>(&step)) {
+            calculator.click(click->name);
+        } else if (const auto* text = std::get_if<SetText>(&step)) {
+            calculator.set_display(text->text);
+        } else if (const auto* sep = std::get_if<SetSeparator>(&step)) {
+            rtl::set_decimal_separator(sep->separator);
         }
-        outcome.display = form.edtvalor->text();
-        outcome.operador = form.estado_operador();
-        outcome.numero = form.estado_numero();
-        outcome.concatenar = form.estado_concatenar();
     }
-    outcome.boxes = std::move(dialogs.boxes);
-    rtl::set_decimal_separator(u',');
-    return outcome;
+    const TQuantora& form = calculator.form();
+    return Outcome{calculator.display(), form.estado_operador(), form.estado_numero(),
+                   form.estado_concatenar(), calculator.boxes()};
 }
 
 std::variant<Outcome, ScriptError> run_script(std::u16string_view text) {

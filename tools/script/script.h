@@ -7,24 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "forms/application.h"
+#include "headless_calculator.h"
 
 namespace script {
-
-struct Box {
-    enum class Kind { message, error };
-    Kind kind;
-    std::u16string text;
-    bool operator==(const Box&) const = default;
-};
-
-// Stands in for the native boxes: records what would have been shown.
-class RecordingDialogs : public forms::Dialogs {
-  public:
-    void show_message(const std::u16string& title, const std::u16string& text) override;
-    void show_error(const std::u16string& title, const std::u16string& text) override;
-    std::vector<Box> boxes;
-};
 
 struct Outcome {
     std::u16string display;
@@ -56,7 +41,8 @@ using Step = std::variant<TypeKey, ClickButton, SetText, SetSeparator>;
 std::variant<std::vector<Step>, ScriptError> parse(std::u16string_view script);
 
 // Runs on a fresh calculator (state as after creation, display "0", decimal separator ",").
-// Leaves the process's decimal separator at ",".
+// Puts back the process's decimal separator afterwards. {sep:X} sets
+// rtl::usable_decimal_separator(X).
 Outcome run(const std::vector<Step>& steps);
 
 std::variant<Outcome, ScriptError> run_script(std::u16string_view script);

@@ -52,9 +52,9 @@ std::u16string title_for_module_path(std::u16string_view path) {
 }
 
 Application::Application(HINSTANCE instance)
-    : MainFormOnTaskBar(model_.MainFormOnTaskBar), instance_(instance),
-      icon_(LoadIconW(instance, L"MAINICON")),
-      model_(title_for_module_path(program_file_path()), dialogs_) {
+    : instance_(instance), icon_(LoadIconW(instance, L"MAINICON")),
+      model_(title_for_module_path(program_file_path()), dialogs_),
+      MainFormOnTaskBar(model_.MainFormOnTaskBar) {
     register_application_class(instance, &procedure);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     // An empty title and a tool window that is never shown: no task-bar button of its own.

@@ -39,8 +39,6 @@ class Application {
     // Nothing is left to prepare after construction; kept for the start-up order.
     void Initialize() noexcept {}
 
-    bool& MainFormOnTaskBar;
-
     // Creates the form as the portable model does (construction, creation handler, first
     // form becomes the main form), then its native window, still hidden.
     template <class F> F& CreateForm() {
@@ -70,6 +68,11 @@ class Application {
     HWND handle_ = nullptr;
     UINT taskbar_created_ = 0;
     std::vector<std::unique_ptr<FormWindow>> windows_;
+
+  public:
+    // The portable model's flag, read when the main form's window is created. Declared after
+    // model_, so that it binds to a member of a constructed object.
+    bool& MainFormOnTaskBar;
 };
 
 } // namespace forms::win32

@@ -1,6 +1,7 @@
 #include "forms/win32/edit_window.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "forms/win32/form_window.h"
 #include "forms/win32/user_input.h"
@@ -39,15 +40,21 @@ EditWindow::EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font)
         b.top, b.width, b.height, parent, nullptr,
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
     if (!handle_) {
-        return;
+        throw std::runtime_error("The edit box could not be created");
     }
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);
+    // Takes the text before the EDIT points to us: if that fails, nothing is left behind.
+    try {
+        edit_.attach_peer(this);
+    } catch (...) {
+        DestroyWindow(handle_);
+        throw;
+    }
+    attached_ = true;
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     original_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure)));
-    edit_.attach_peer(this);
-    attached_ = true;
 }
 
 EditWindow::~EditWindow() {

@@ -15,7 +15,8 @@ class FormWindow;
 
 class EditWindow final : public EditPeer {
   public:
-    // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text.
+    // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text. Throws
+    // std::runtime_error when the EDIT cannot be created.
     EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font);
     // Gives the text back to the Edit; the EDIT itself goes with its parent.
     ~EditWindow() override;

@@ -49,6 +49,16 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
 FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
                        bool main_form, bool on_task_bar)
     : form_(form), dialogs_(dialogs), main_form_(main_form) {
+    // No destructor runs after a failed constructor: until the end, a failure destroys what
+    // was made, so that no window keeps a pointer to us and the font does not leak.
+    struct Undo {
+        FormWindow* self;
+        ~Undo() {
+            if (self) {
+                self->release();
+            }
+        }
+    } undo{this};
     const FormSettings& settings = form.layout().settings;
     const std::u16string class_name = class_name_of(form.layout());
     register_class(instance, class_name, icon, settings.button_face_colour, &procedure);
@@ -81,9 +91,14 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
             edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
         }
     }
+    undo.self = nullptr;
 }
 
 FormWindow::~FormWindow() {
+    release();
+}
+
+void FormWindow::release() noexcept {
     if (handle_) {
         destroying_ = true;
         DestroyWindow(handle_);
@@ -91,6 +106,7 @@ FormWindow::~FormWindow() {
     edits_.clear();
     if (font_) {
         DeleteObject(font_);
+        font_ = nullptr;
     }
 }
 

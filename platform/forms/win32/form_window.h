@@ -19,7 +19,8 @@ class FormWindow {
   public:
     // Scales the form's layout to the screen, then creates its window and the windows of its
     // edit boxes, hidden. main_form: closing the window ends the message loop. on_task_bar:
-    // the window carries the program's task-bar button.
+    // the window carries the program's task-bar button. Throws std::runtime_error when a
+    // window cannot be created, having destroyed what it had made.
     FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
                bool main_form, bool on_task_bar);
     ~FormWindow();
@@ -58,6 +59,9 @@ class FormWindow {
                                       LPARAM lparam) noexcept;
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
 
+    // Destroys the window with its children, then the edit peers and the font; also on a
+    // window only partly built.
+    void release() noexcept;
     void scale_to_screen();
     void paint(HDC dc, const RECT& area);
     int button_at(LPARAM point) const noexcept;

@@ -3,7 +3,8 @@
 
 namespace forms::win32 {
 
-// The first character of the user's decimal separator; "." when it cannot be read.
+// The first character of the user's decimal separator; "." when it cannot be read or the
+// number grammar cannot use it (rtl::usable_decimal_separator).
 char16_t user_decimal_separator() noexcept;
 
 // Hands the user's current settings to the run time. Called at start-up and whenever the

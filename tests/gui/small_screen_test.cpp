@@ -1,0 +1,124 @@
+// The error box on a 1024 x 768 screen at 96 pixels per inch (run by the test gui.small_screen
+// on an X server of that size): for a display of ten thousand characters, pasted and then
+// met by "+" as a user does, the whole box, caption and close box included, lies inside the
+// desktop.
+#include <cstdio>
+#include <cstring>
+
+#include "gui_support.h"
+
+namespace gui {
+namespace {
+
+using SmallScreen = Window;
+
+void real_key(WORD virtual_key, bool extended, DWORD up = 0) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtual_key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+    SendInput(1, &input, sizeof input);
+}
+
+void real_press(WORD virtual_key, bool extended = false) {
+    real_key(virtual_key, extended);
+    real_key(virtual_key, extended, KEYEVENTF_KEYUP);
+}
+
+// Puts the text on the clipboard, as a copy from another program does.
+bool put_on_clipboard(const std::u16string& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) {
+        return false;
+    }
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!put) {
+        GlobalFree(memory);
+    }
+    return put;
+}
+
+::testing::AssertionResult inside(const RECT& inner, const RECT& outer, const char* what) {
+    if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+        inner.bottom <= outer.bottom) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the box (" << inner.left << ", " << inner.top << ") - (" << inner.right << ", "
+           << inner.bottom << ") leaves the " << what << " (" << outer.left << ", " << outer.top
+           << ") - (" << outer.right << ", " << outer.bottom << ")";
+}
+
+TEST_F(SmallScreen, TheErrorBoxOfAVeryLongDisplayLiesInsideTheDesktop) {
+    const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    ASSERT_EQ(desktop.right - desktop.left, 1024) << "run on a 1024 x 768 screen";
+    ASSERT_EQ(desktop.bottom - desktop.top, 768) << "run on a 1024 x 768 screen";
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(dpi, 96);
+
+    // Digits as a user would paste them, and the widest letter of the box's font.
+    for (const char16_t c : {u'7', u'W'}) {
+        SCOPED_TRACE(testing::Message() << "a display of ten thousand '" << char(c) << "'");
+        const std::u16string pasted(10'000, c);
+        ASSERT_TRUE(put_on_clipboard(pasted));
+        const RECT edit = [&] {
+            RECT r{};
+            GetWindowRect(display(), &r);
+            MapWindowPoints(nullptr, form(), reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        }();
+        real_move_to(POINT{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2});
+        real_button(MOUSEEVENTF_LEFTDOWN);
+        real_button(MOUSEEVENTF_LEFTUP);
+        ASSERT_TRUE(wait_for([&] { return GetFocus() == display(); }));
+        // Shift+Home from the end selects the whole line, Shift+Insert pastes over it.
+        real_press(VK_END, true);
+        real_key(VK_SHIFT, false);
+        real_press(VK_HOME, true);
+        real_press(VK_INSERT, true);
+        real_key(VK_SHIFT, false, KEYEVENTF_KEYUP);
+        ASSERT_TRUE(wait_for([&] { return display_text() == pasted; }))
+            << "the display holds " << display_text().size() << " code units";
+
+        const std::size_t before = catcher->boxes.size();
+        RECT box{};
+        RECT work{};
+        catcher->while_open = [&](HWND window) {
+            GetWindowRect(window, &box);
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+            work = monitor.rcWork;
+        };
+        real_press(VK_ADD);
+        ASSERT_TRUE(wait_for([&] {
+            return catcher->boxes.size() == before + 1 && !main->input_blocked();
+        })) << "no error box";
+        catcher->while_open = nullptr;
+        EXPECT_TRUE(catcher->boxes.back().error_icon);
+        EXPECT_EQ(catcher->boxes.back().text,
+                  u"'" + std::u16string(64, c) + u"…' is not a valid floating point value.");
+        EXPECT_GT(box.right - box.left, 0);
+        EXPECT_TRUE(inside(box, desktop, "desktop"));
+        EXPECT_TRUE(inside(box, work, "work area"));
+        std::fprintf(stderr, "box of %ld x %ld at (%ld, %ld)\n", box.right - box.left,
+                     box.bottom - box.top, box.left, box.top);
+    }
+}
+
+} // namespace
+} // namespace gui
