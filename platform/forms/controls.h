@@ -36,6 +36,11 @@ class Control : public Object {
     const Bounds& bounds() const noexcept { return bounds_; }
     void set_bounds(Bounds bounds) noexcept { bounds_ = bounds; }
 
+    // How assistive technology names the control when read aloud, and the key that acts as
+    // it; empty for none.
+    std::u16string accessible_name;
+    std::u16string keyboard_shortcut;
+
   private:
     Form& owner_; // we don't own it: the form owns its controls
     std::u16string name_;
@@ -61,6 +66,9 @@ class Edit : public Control {
     std::u16string text() const;
     // Writing the text that the box already holds changes nothing and notifies nothing.
     void set_text(const std::u16string& text);
+    // Runs after each write through set_text that changed the text (the native layer
+    // announces it to assistive technology). Must not throw.
+    std::function<void()> on_written;
 
     // The peer takes over the current text; nullptr takes the text back.
     void attach_peer(EditPeer* peer);
