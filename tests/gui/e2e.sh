@@ -68,6 +68,20 @@ expect_display() {
     seen=$(probe wait-display "$1" 10000 | tr -d '\r') || fail "the display reads '$seen', not '$1'"
 }
 
+# edge_differs X Y REF_X REF_Y W H: how many pixels of the border ring (3 pixels wide) of the
+# W x H button at client X, Y differ from those of the one at REF_X, REF_Y, on the screen now.
+edge_differs() {
+    local shot=$failures/e2e.$name.screen.png
+    xwd -silent -root | /usr/bin/convert xwd:- "$shot"
+    local ring=(-fill black -draw "rectangle 3,3 $(($5 - 4)),$(($6 - 4))")
+    /usr/bin/convert "$shot" -crop "$5x$6+$((ox + $1))+$((oy + $2))" +repage "${ring[@]}" \
+        "$failures/e2e.$name.button.png"
+    /usr/bin/convert "$shot" -crop "$5x$6+$((ox + $3))+$((oy + $4))" +repage "${ring[@]}" \
+        "$failures/e2e.$name.reference.png"
+    /usr/bin/compare -metric AE "$failures/e2e.$name.button.png" \
+        "$failures/e2e.$name.reference.png" null: 2>&1 || true
+}
+
 # Waits for the program to end by itself; prints its exit status.
 wait_exit() {
     local deadline=$((SECONDS + 10))
@@ -118,6 +132,27 @@ keypad_decimal_de)
     start
     xdotool key KP_1 "$decimal" KP_5
     expect_display "1,5"
+    ;;
+hover_leaves)
+    # Clicked, then the pointer out of the window in one jump: the button's hover border
+    # must go, as on a button the pointer never touched (the one to its left).
+    start
+    read -r ox oy _ < <(probe geometry | tr -d '\r')
+    # Button (left, top) and its unhovered neighbour at 96 pixels per inch: "=", "C", "5".
+    for button in "169 35 128 35" "169 121 128 121" "48 65 8 65"; do
+        read -r bx by rx ry <<<"$button"
+        for round in 1 2 3; do
+            xdotool mousemove $((ox + bx + 18)) $((oy + by + 11)) click 1
+            sleep 0.2
+            xdotool mousemove 5 5
+            deadline=$((SECONDS + 3))
+            until [ "$(edge_differs "$bx" "$by" "$rx" "$ry" 37 22)" = 0 ]; do
+                [ $SECONDS -lt $deadline ] ||
+                    fail "button at $bx,$by keeps its hover border (round $round)"
+                sleep 0.1
+            done
+        done
+    done
     ;;
 alt_f4)
     start

@@ -503,7 +503,7 @@ TEST_F(Window, ClosesAtOnceAndEndsTheLoop) {
 
 TEST_F(Window, CopiedButtonFacesMatchFacesDrawnInPlace) {
     forms::win32::ButtonPainter painter;
-    painter.open(form());
+    painter.open(form(), false);
     if (!painter.themed()) {
         GTEST_SKIP() << "no visual style: every face is drawn in place";
     }

@@ -35,12 +35,16 @@ ButtonPainter::~ButtonPainter() {
     }
 }
 
-void ButtonPainter::open(HWND window) noexcept {
-    close();
+bool high_contrast_on() noexcept {
     HIGHCONTRASTW contrast{};
     contrast.cbSize = sizeof contrast;
-    high_contrast_ = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
-                     (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+void ButtonPainter::open(HWND window, bool high_contrast) noexcept {
+    close();
+    high_contrast_ = high_contrast;
     if (!high_contrast_ && open_theme_data_ && close_theme_data_ && draw_theme_background_ &&
         is_theme_active_ && is_theme_active_()) {
         theme_ = open_theme_data_(window, L"BUTTON");

@@ -14,6 +14,9 @@
 
 namespace forms::win32 {
 
+// Whether the system's high-contrast setting is on.
+bool high_contrast_on() noexcept;
+
 class ButtonPainter {
   public:
     using State = forms::ButtonState;
@@ -23,9 +26,9 @@ class ButtonPainter {
     ButtonPainter(const ButtonPainter&) = delete;
     ButtonPainter& operator=(const ButtonPainter&) = delete;
 
-    // (Re)opens the style for the window and reads whether high contrast is on; again after
-    // a change of theme or of the system's settings.
-    void open(HWND window) noexcept;
+    // (Re)opens the style for the window, or none with high contrast on; again after a
+    // change of theme or of the system's settings.
+    void open(HWND window, bool high_contrast) noexcept;
     void close() noexcept;
     bool themed() const noexcept { return theme_ != nullptr; }
     bool high_contrast() const noexcept { return high_contrast_; }

@@ -76,7 +76,7 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
     if (!handle_) {
         throw std::runtime_error("The window could not be created");
     }
-    painter_.open(handle_);
+    painter_.open(handle_, high_contrast_on());
     buttons_.on_state_change = [this](int index) { button_changed(index); };
 
     for (const auto& control : form.controls()) {
@@ -297,7 +297,7 @@ LRESULT FormWindow::answer_object_request(WPARAM wparam, LPARAM lparam) {
 }
 
 void FormWindow::renew_look() noexcept {
-    painter_.open(handle_);
+    painter_.open(handle_, high_contrast_on());
     InvalidateRect(handle_, nullptr, FALSE);
 }
 
