@@ -440,6 +440,49 @@ TEST_F(Accessible, FailsCleanlyOnceTheWindowIsGone) {
     EXPECT_EQ(forms::win32::FormAccessible::live_objects(), 0);
 }
 
+TEST_F(Accessible, AProxyOnAnotherThreadFailsCleanlyOnceTheWindowIsGone) {
+    std::atomic<int> stage = 0;
+    HRESULT after = S_OK;
+    const HWND window = form();
+    std::thread client_thread([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        {
+            Held<IAccessible> remote;
+            AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                       __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(remote.out()));
+            stage = remote.get() ? 1 : -1;
+            while (stage == 1) {
+                Sleep(5);
+            }
+            LONG count = 0;
+            after = remote.get() ? remote->get_accChildCount(&count) : E_UNEXPECTED;
+        }
+        CoUninitialize();
+        stage = 3;
+    });
+    const bool connected = wait_for([&] { return stage != 0; }, 10s);
+    application.reset();
+    Quantora = nullptr;
+    main = nullptr;
+    // Cut off from its proxies: nothing of the object is left, though the proxy still is.
+    EXPECT_EQ(forms::win32::FormAccessible::live_objects(), 0);
+    stage = stage == 1 ? 2 : stage.load();
+    // The call still reaches this thread's apartment, which answers it without the object.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (stage != 3 && std::chrono::steady_clock::now() < deadline) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    client_thread.join();
+    ASSERT_TRUE(connected);
+    // RPC_E_DISCONNECTED on Windows; Wine's RPC layer answers 0x800706B5 (unknown interface).
+    EXPECT_TRUE(FAILED(after)) << std::hex << after;
+}
+
 TEST_F(Accessible, LeavesOtherObjectsToTheSystem) {
     Held<IAccessible> window_object;
     ASSERT_EQ(AccessibleObjectFromWindow(form(), static_cast<DWORD>(OBJID_WINDOW),

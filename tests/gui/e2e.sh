@@ -2,7 +2,7 @@
 # End-to-end tests of the shipped program: real X input through xdotool, the window looked
 # at from another Windows process (the probe). Every wait is a condition with a deadline; a
 # failure saves a picture of the window in FAILURES.
-# Usage: e2e.sh CASE QUANTORA_EXE PROBE_EXE PLANTED_DLL FAILURES
+# Usage: e2e.sh CASE QUANTORA_EXE PROBE_EXE PLANTED_DLL FAILURES [MSAA_CLIENT_EXE]
 set -Eeuo pipefail
 name=$1
 exe=$(realpath "$2")
@@ -10,6 +10,7 @@ probe_exe=$(realpath "$3")
 planted_dll=$(realpath "$4")
 mkdir -p "$5"
 failures=$(realpath "$5")
+msaa_client=${6:+$(realpath "$6")}
 run=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)/wine-run
 : "${DISPLAY:?needs an X display: run through tools/tests/40-gui.sh}"
 
@@ -153,6 +154,23 @@ hover_leaves)
             done
         done
     done
+    ;;
+accessibility)
+    # A screen reader's client in another process, under a watchdog of its own and this one.
+    [ -n "$msaa_client" ] || fail "no MSAA client given"
+    start
+    # The program imports no accessibility library: it loads oleacc at the first request.
+    modules=$(probe modules | tr -d '\r')
+    if grep -qi 'oleacc.dll$' <<<"$modules"; then
+        fail "oleacc was loaded before any client asked"
+    fi
+    if ! report=$(env "${app_env[@]}" timeout 60 "$run" "$msaa_client" check | tr -d '\r'); then
+        echo "$report" >&2
+        fail "the client's view is wrong"
+    fi
+    echo "$report"
+    status=$(wait_exit)
+    [ "$status" = 0 ] || fail "exit status $status after the client's close, not 0"
     ;;
 alt_f4)
     start
