@@ -203,7 +203,7 @@ imports)
     imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }')
     for dll in $imports; do
         case $dll in
-        kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll) ;;
+        kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll) ;;
         *) fail "imports $dll" ;;
         esac
     done
