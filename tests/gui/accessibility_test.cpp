@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "forms/win32/form_accessible.h"
 #include "gui_support.h"
@@ -365,8 +366,41 @@ TEST_F(Accessible, ReportsHotAndPressedAndAnnouncesTheirChanges) {
     events = nullptr;
 }
 
+// The availability of "9" as read on each change of its state announced while this lives.
+struct AvailabilityHeard {
+    static inline IAccessible* object = nullptr;
+    static inline HWND watched = nullptr;
+    static inline std::vector<bool>* heard = nullptr;
+    std::vector<bool> available;
+    HWINEVENTHOOK hook;
+
+    AvailabilityHeard(HWND window, IAccessible* client) {
+        object = client;
+        watched = window;
+        heard = &available;
+        hook = SetWinEventHook(
+            EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr,
+            [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG id, LONG element, DWORD, DWORD) {
+                if (heard && hwnd == watched && id == OBJID_CLIENT && element == 13) {
+                    heard->push_back((state_of(object, 13) & STATE_SYSTEM_UNAVAILABLE) == 0);
+                }
+            },
+            GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~AvailabilityHeard() {
+        UnhookWinEvent(hook);
+        heard = nullptr;
+    }
+    AvailabilityHeard(const AvailabilityHeard&) = delete;
+    AvailabilityHeard& operator=(const AvailabilityHeard&) = delete;
+};
+
 TEST_F(Accessible, NothingRunsWhileABoxIsUp) {
+    SetCursorPos(0, 0); // no button hot: "9" changes its state with the box only
+    settle();
     Held<IAccessible> object = client();
+    const AvailabilityHeard nine(form(), object.get());
+    ASSERT_NE(nine.hook, nullptr);
     LONG state_while_open = 0;
     HRESULT pressed_while_open = E_UNEXPECTED;
     catcher->while_open = [&](HWND) {
@@ -380,6 +414,9 @@ TEST_F(Accessible, NothingRunsWhileABoxIsUp) {
     EXPECT_EQ(pressed_while_open, S_OK) << "taken, as a click is, and dropped";
     EXPECT_EQ(display_text(), u"0");
     EXPECT_EQ(state_of(object.get(), 13) & STATE_SYSTEM_UNAVAILABLE, 0);
+    // The change is announced both ways: unavailable as the box came, available once it went.
+    ASSERT_TRUE(wait_for([&] { return nine.available.size() >= 2; }));
+    EXPECT_EQ(nine.available, (std::vector<bool>{false, true}));
     press(object.get(), 13);
     ASSERT_TRUE(wait_for([&] { return display_text() == u"9"; }));
 }

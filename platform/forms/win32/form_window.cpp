@@ -236,6 +236,16 @@ void FormWindow::button_changed(int index) noexcept {
                    FormAccessible::child_of_control(form_, buttons_.button(index)));
 }
 
+void FormWindow::input_blocking_changed() noexcept {
+    if (!handle_) {
+        return;
+    }
+    for (int i = 0; i < buttons_.size(); ++i) {
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, handle_, OBJID_CLIENT,
+                       FormAccessible::child_of_control(form_, buttons_.button(i)));
+    }
+}
+
 void FormWindow::track_leave() noexcept {
     // A change of capture ends the tracking without a WM_MOUSELEAVE: arm it again after each
     // press and release, or a jump out of the window would leave a button hot.

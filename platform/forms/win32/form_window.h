@@ -50,6 +50,8 @@ class FormWindow {
     // focused control should still receive; 0 for nothing.
     char16_t preview_character(char16_t key) noexcept;
     bool input_blocked() const noexcept { return dialogs_.box_open(); }
+    // A box came up or went: every button's availability changed, and is announced.
+    void input_blocking_changed() noexcept;
     void remember_focus(HWND control) noexcept { last_focus_ = control; }
     // Shows a failure of the native layer itself in the error box. Never throws.
     void report_failure() noexcept;
