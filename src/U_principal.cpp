@@ -16,34 +16,46 @@ using forms::ControlSpec;
 constexpr int button_width = 37;
 constexpr int button_height = 22;
 
+// A keypad button: its name read aloud is its caption unless given, its shortcut the key
+// that FormKeyPress maps to it.
 constexpr ControlSpec button(std::u16string_view name, int left, int top,
                              std::u16string_view caption, std::string_view on_click,
+                             std::u16string_view shortcut, std::u16string_view spoken = {},
                              int width = button_width) {
-    return {ControlKind::speed_button, name, {left, top, width, button_height}, caption, on_click};
+    return {ControlKind::speed_button,
+            name,
+            {left, top, width, button_height},
+            caption,
+            on_click,
+            true,
+            0,
+            spoken,
+            shortcut};
 }
 
 // Creation order, positions at 96 pixels per inch, captions and click handlers.
 constexpr std::array controls{
-    button(u"Sbt1", 8, 35, u"1", "Sbt1Click"),
-    button(u"Sbt2", 48, 35, u"2", "Sbt2Click"),
-    button(u"Sbt3", 89, 35, u"3", "Sbt3Click"),
-    button(u"Sbtsomar", 128, 35, u"+", "SbtsomarClick"),
-    button(u"Sbtigual", 169, 35, u"=", "SbtigualClick"),
-    button(u"Sbt4", 8, 65, u"4", "Sbt4Click"),
-    button(u"Sbt5", 48, 65, u"5", "Sbt5Click"),
-    button(u"Sbt6", 89, 65, u"6", "Sbt6Click"),
-    button(u"Sbtsubtrair", 128, 65, u"-", "SbtsubtrairClick"),
-    button(u"Sbtbackspace", 169, 65, u"<--", "SbtbackspaceClick"),
-    button(u"Sbt7", 8, 93, u"7", "Sbt7Click"),
-    button(u"Sbt8", 48, 93, u"8", "Sbt8Click"),
-    button(u"Sbt9", 89, 93, u"9", "Sbt9Click"),
-    button(u"Sbtmultiplicar", 128, 93, u"*", "SbtmultiplicarClick"),
-    button(u"Sbtce", 169, 93, u"CE", "SbtceClick"),
-    button(u"Sbt0", 8, 121, u"0", "Sbt0Click", 77),
-    button(u"Sbtvirgula", 89, 121, u",", "SbtvirgulaClick"),
-    button(u"Sbtdividir", 128, 121, u"/", "SbtdividirClick"),
-    button(u"Sbtc", 169, 121, u"C", "SbtcClick"),
-    ControlSpec{ControlKind::edit, u"edtvalor", {8, 8, 200, 21}, u"0", {}, false, 0},
+    button(u"Sbt1", 8, 35, u"1", "Sbt1Click", u"1"),
+    button(u"Sbt2", 48, 35, u"2", "Sbt2Click", u"2"),
+    button(u"Sbt3", 89, 35, u"3", "Sbt3Click", u"3"),
+    button(u"Sbtsomar", 128, 35, u"+", "SbtsomarClick", u"+", u"Plus"),
+    button(u"Sbtigual", 169, 35, u"=", "SbtigualClick", u"Enter", u"Equals"),
+    button(u"Sbt4", 8, 65, u"4", "Sbt4Click", u"4"),
+    button(u"Sbt5", 48, 65, u"5", "Sbt5Click", u"5"),
+    button(u"Sbt6", 89, 65, u"6", "Sbt6Click", u"6"),
+    button(u"Sbtsubtrair", 128, 65, u"-", "SbtsubtrairClick", u"-", u"Minus"),
+    button(u"Sbtbackspace", 169, 65, u"<--", "SbtbackspaceClick", u"Backspace", u"Backspace"),
+    button(u"Sbt7", 8, 93, u"7", "Sbt7Click", u"7"),
+    button(u"Sbt8", 48, 93, u"8", "Sbt8Click", u"8"),
+    button(u"Sbt9", 89, 93, u"9", "Sbt9Click", u"9"),
+    button(u"Sbtmultiplicar", 128, 93, u"*", "SbtmultiplicarClick", u"*", u"Multiply"),
+    button(u"Sbtce", 169, 93, u"CE", "SbtceClick", u"Escape", u"Clear entry"),
+    button(u"Sbt0", 8, 121, u"0", "Sbt0Click", u"0", {}, 77),
+    button(u"Sbtvirgula", 89, 121, u",", "SbtvirgulaClick", u",", u"Comma"),
+    button(u"Sbtdividir", 128, 121, u"/", "SbtdividirClick", u"/", u"Divide"),
+    button(u"Sbtc", 169, 121, u"C", "SbtcClick", {}, u"Clear"),
+    ControlSpec{
+        ControlKind::edit, u"edtvalor", {8, 8, 200, 21}, u"0", {}, false, 0, u"Display", {}},
 };
 
 constexpr forms::Layout quantora_layout{

@@ -11,11 +11,17 @@ const std::u16string& Edit::text() const {
 
 void Edit::set_text(const std::u16string& text) {
     if (peer_) {
-        if (peer_->text() != text) {
-            peer_->set_text(text);
+        if (peer_->text() == text) {
+            return;
         }
+        peer_->set_text(text);
     } else if (text_ != text) {
         text_ = text;
+    } else {
+        return;
+    }
+    if (on_written) {
+        on_written();
     }
 }
 
@@ -27,6 +33,9 @@ void Edit::append_text(std::u16string_view tail) {
         peer_->append_text(tail);
     } else {
         text_ += tail;
+    }
+    if (on_written) {
+        on_written();
     }
 }
 

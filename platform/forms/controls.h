@@ -37,6 +37,11 @@ class Control : public Object {
     const Bounds& bounds() const noexcept { return bounds_; }
     void set_bounds(Bounds bounds) noexcept { bounds_ = bounds; }
 
+    // How assistive technology names the control when read aloud, and the key that acts as
+    // it; empty for none.
+    std::u16string accessible_name;
+    std::u16string keyboard_shortcut;
+
   private:
     Form& owner_; // we don't own it: the form owns its controls
     std::u16string name_;
@@ -70,6 +75,9 @@ class Edit : public Control {
     // The same as set_text(text() + tail), in time of the tail alone (amortised), so that
     // typing stays linear in the length of the entry.
     void append_text(std::u16string_view tail);
+    // Runs after each write through set_text or append_text that changed the text (the native layer
+    // announces it to assistive technology). Must not throw.
+    std::function<void()> on_written;
 
     // The peer takes over the current text; nullptr takes the text back.
     void attach_peer(EditPeer* peer);

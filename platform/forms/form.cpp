@@ -25,6 +25,10 @@ Control& Form::add_control(const ControlSpec& item) {
         button->caption = item.caption;
         control = std::move(button);
     }
+    // A button without a name of its own is read by its caption.
+    const bool by_caption = item.accessible_name.empty() && item.kind == ControlKind::speed_button;
+    control->accessible_name = by_caption ? item.caption : item.accessible_name;
+    control->keyboard_shortcut = item.keyboard_shortcut;
     controls_.push_back(std::move(control));
     return *controls_.back();
 }

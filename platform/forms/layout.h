@@ -15,10 +15,12 @@ struct ControlSpec {
     ControlKind kind;
     std::u16string_view name;
     Bounds bounds;
-    std::u16string_view caption; // the caption of a button, the text of an edit box
-    std::string_view on_click;   // handler name; empty for none
-    bool tab_stop = true;        // edit boxes only
-    int tab_order = 0;           // edit boxes only
+    std::u16string_view caption;           // the caption of a button, the text of an edit box
+    std::string_view on_click;             // handler name; empty for none
+    bool tab_stop = true;                  // edit boxes only
+    int tab_order = 0;                     // edit boxes only
+    std::u16string_view accessible_name;   // read aloud; a button's caption when empty
+    std::u16string_view keyboard_shortcut; // the key that acts as it; empty for none
 };
 
 struct FontSpec {

@@ -2,7 +2,7 @@
 # End-to-end tests of the shipped program: real X input through xdotool, the window looked
 # at from another Windows process (the probe). Every wait is a condition with a deadline; a
 # failure saves a picture of the window in FAILURES.
-# Usage: e2e.sh CASE QUANTORA_EXE PROBE_EXE PLANTED_DLL FAILURES
+# Usage: e2e.sh CASE QUANTORA_EXE PROBE_EXE PLANTED_DLL FAILURES [MSAA_CLIENT_EXE]
 set -Eeuo pipefail
 name=$1
 exe=$(realpath "$2")
@@ -10,6 +10,7 @@ probe_exe=$(realpath "$3")
 planted_dll=$(realpath "$4")
 mkdir -p "$5"
 failures=$(realpath "$5")
+msaa_client=${6:+$(realpath "$6")}
 run=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)/wine-run
 : "${DISPLAY:?needs an X display: run through tools/tests/40-gui.sh}"
 
@@ -66,6 +67,20 @@ start() {
 expect_display() {
     local seen
     seen=$(probe wait-display "$1" 10000 | tr -d '\r') || fail "the display reads '$seen', not '$1'"
+}
+
+# edge_differs X Y REF_X REF_Y W H: how many pixels of the border ring (3 pixels wide) of the
+# W x H button at client X, Y differ from those of the one at REF_X, REF_Y, on the screen now.
+edge_differs() {
+    local shot=$failures/e2e.$name.screen.png
+    xwd -silent -root | /usr/bin/convert xwd:- "$shot"
+    local ring=(-fill black -draw "rectangle 3,3 $(($5 - 4)),$(($6 - 4))")
+    /usr/bin/convert "$shot" -crop "$5x$6+$((ox + $1))+$((oy + $2))" +repage "${ring[@]}" \
+        "$failures/e2e.$name.button.png"
+    /usr/bin/convert "$shot" -crop "$5x$6+$((ox + $3))+$((oy + $4))" +repage "${ring[@]}" \
+        "$failures/e2e.$name.reference.png"
+    /usr/bin/compare -metric AE "$failures/e2e.$name.button.png" \
+        "$failures/e2e.$name.reference.png" null: 2>&1 || true
 }
 
 # Waits for the program to end by itself; prints its exit status.
@@ -137,6 +152,44 @@ display_view)
     expect_display "2,46913578024691E-68"
     expect_view "a quotient by 101 digits"
     ;;
+hover_leaves)
+    # Clicked, then the pointer out of the window in one jump: the button's hover border
+    # must go, as on a button the pointer never touched (the one to its left).
+    start
+    read -r ox oy _ < <(probe geometry | tr -d '\r')
+    # Button (left, top) and its unhovered neighbour at 96 pixels per inch: "=", "C", "5".
+    for button in "169 35 128 35" "169 121 128 121" "48 65 8 65"; do
+        read -r bx by rx ry <<<"$button"
+        for round in 1 2 3; do
+            xdotool mousemove $((ox + bx + 18)) $((oy + by + 11)) click 1
+            sleep 0.2
+            xdotool mousemove 5 5
+            deadline=$((SECONDS + 3))
+            until [ "$(edge_differs "$bx" "$by" "$rx" "$ry" 37 22)" = 0 ]; do
+                [ $SECONDS -lt $deadline ] ||
+                    fail "button at $bx,$by keeps its hover border (round $round)"
+                sleep 0.1
+            done
+        done
+    done
+    ;;
+accessibility)
+    # A screen reader's client in another process, under a watchdog of its own and this one.
+    [ -n "$msaa_client" ] || fail "no MSAA client given"
+    start
+    # The program imports no accessibility library: it loads oleacc at the first request.
+    modules=$(probe modules | tr -d '\r')
+    if grep -qi 'oleacc.dll$' <<<"$modules"; then
+        fail "oleacc was loaded before any client asked"
+    fi
+    if ! report=$(env "${app_env[@]}" timeout 60 "$run" "$msaa_client" check | tr -d '\r'); then
+        echo "$report" >&2
+        fail "the client's view is wrong"
+    fi
+    echo "$report"
+    status=$(wait_exit)
+    [ "$status" = 0 ] || fail "exit status $status after the client's close, not 0"
+    ;;
 alt_f4)
     start
     xdotool key alt+F4
@@ -168,7 +221,7 @@ imports)
     imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }')
     for dll in $imports; do
         case $dll in
-        kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll) ;;
+        kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll) ;;
         *) fail "imports $dll" ;;
         esac
     done

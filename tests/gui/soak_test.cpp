@@ -1,15 +1,19 @@
 // The real window under a long stream of random input in one process: clicks, drags off a
 // button, right and middle clicks, characters to the window and to the display, editing
-// keys, focus changes and settings changes, with every box that comes up dismissed. Bounded
-// in time. Afterwards the window still answers and computes, and its windows, GDI objects
-// and private bytes have not grown beyond a small constant.
+// keys, focus changes and settings changes, with every box that comes up dismissed, while a
+// screen reader's client is attached: it hears every event, reads what each one is about, and
+// presses buttons and reads the tree itself. Bounded in time. Afterwards the window still
+// answers and computes, and its windows, GDI objects and private bytes have not grown beyond
+// a small constant.
 #include <windows.h>
 
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <random>
 #include <vector>
 
+#include "forms/win32/form_accessible.h"
 #include "gui_support.h"
 
 namespace gui {
@@ -77,7 +81,94 @@ Resources measure() {
     return {user_objects(), gdi_in_use(), private_bytes()};
 }
 
-using Soak = Window;
+VARIANT child(LONG id) {
+    VARIANT v{};
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+// What a screen reader does on each event of the window: reads the value and state of the
+// element the event is about. Through the object it holds: under Wine 8.0 each request of an
+// object (LresultFromObject, then ObjectFromLresult) keeps about 2 KB for good, the same with
+// Wine's own standard object, which would hide any growth of ours.
+IAccessible* held = nullptr;
+HWND watched = nullptr;
+long events_read = 0;
+
+void CALLBACK on_event(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG id, DWORD, DWORD) {
+    if (window != watched || object != OBJID_CLIENT || !held) {
+        return;
+    }
+    BSTR value = nullptr;
+    if (SUCCEEDED(held->get_accValue(child(id), &value))) {
+        SysFreeString(value);
+    }
+    VARIANT state{};
+    if (SUCCEEDED(held->get_accState(child(id), &state))) {
+        ++events_read;
+    }
+}
+
+// A screen reader's client of the window on this thread, with its event hook; detached at
+// the end of its scope.
+struct Client {
+    explicit Client(HWND form) {
+        watched = form;
+        hook = SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                               &on_event, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+        AccessibleObjectFromWindow(form, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&object));
+        held = object;
+    }
+    ~Client() {
+        if (hook) {
+            UnhookWinEvent(hook);
+        }
+        if (object) {
+            object->Release();
+        }
+        watched = nullptr;
+        held = nullptr;
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // One call of the client's own: a button found by hit test at the point (client
+    // coordinates) and pressed by its default action, or a child's name or the window's
+    // value read.
+    void use(HWND form, POINT at, std::size_t which, LONG id) const {
+        if (which == 0) {
+            ClientToScreen(form, &at);
+            VARIANT hit{};
+            if (object->accHitTest(at.x, at.y, &hit) == S_OK && hit.vt == VT_I4) {
+                object->accDoDefaultAction(hit);
+            }
+            return;
+        }
+        BSTR text = nullptr;
+        if (SUCCEEDED(which == 1 ? object->get_accName(child(id), &text)
+                                 : object->get_accValue(child(CHILDID_SELF), &text))) {
+            SysFreeString(text);
+        }
+    }
+
+    HWINEVENTHOOK hook = nullptr;
+    IAccessible* object = nullptr;
+};
+
+class Soak : public Window {
+  protected:
+    void SetUp() override {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        Window::SetUp();
+    }
+    void TearDown() override {
+        Window::TearDown();
+        EXPECT_EQ(forms::win32::FormAccessible::live_objects(), 0) << "an object leaked";
+        CoUninitialize();
+    }
+};
 
 TEST_F(Soak, RandomInputLeavesTheWindowWorkingWithoutGrowth) {
     std::mt19937 random(20261222);
@@ -102,10 +193,17 @@ TEST_F(Soak, RandomInputLeavesTheWindowWorkingWithoutGrowth) {
         return MAKELPARAM(p.x, p.y);
     };
 
+    const Client client(form());
+    ASSERT_NE(client.hook, nullptr);
+    ASSERT_NE(client.object, nullptr);
+
     auto post_random_event = [&] {
         const std::size_t kind = pick(100);
-        if (kind < 40) {
+        if (kind < 34) {
             post_click(*buttons[pick(buttons.size())]);
+        } else if (kind < 40) {
+            client.use(form(), centre(*buttons[pick(buttons.size())]), pick(3),
+                       static_cast<LONG>(1 + pick(controls.size())));
         } else if (kind < 75) {
             PostMessageW(pick(2) ? form() : edit, WM_CHAR, keys[pick(keys.size())], 1);
         } else if (kind < 80) {
@@ -169,11 +267,12 @@ TEST_F(Soak, RandomInputLeavesTheWindowWorkingWithoutGrowth) {
     EXPECT_EQ(catcher->boxes.size(), boxes_so_far);
 
     const Resources after = measure();
-    std::printf("soak: %d events in %.1f s, %zu boxes; windows %lld -> %lld, GDI %lld -> %lld, "
-                "private bytes %lld -> %lld\n",
+    std::printf("soak: %d events in %.1f s, %zu boxes, %ld read by the client; windows %lld -> "
+                "%lld, GDI %lld -> %lld, private bytes %lld -> %lld\n",
                 events, std::chrono::duration<double>(elapsed).count(), catcher->boxes.size(),
-                before.user_objects, after.user_objects, before.gdi_in_use, after.gdi_in_use,
-                before.private_bytes, after.private_bytes);
+                events_read, before.user_objects, after.user_objects, before.gdi_in_use,
+                after.gdi_in_use, before.private_bytes, after.private_bytes);
+    EXPECT_GT(events_read, events / 10) << "the client should have heard the window";
     EXPECT_LE(after.user_objects, before.user_objects + 2);
     EXPECT_LE(after.gdi_in_use, before.gdi_in_use + 16);
     EXPECT_LE(after.private_bytes, before.private_bytes + 4 * 1024 * 1024);

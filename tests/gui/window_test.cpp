@@ -2,6 +2,8 @@
 // focus, key preview, the speed buttons' mouse rules, the boxes and the settings re-read.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,18 +143,6 @@ class Canvas {
     HBITMAP bitmap_;
     HGDIOBJ previous_;
 };
-
-// Where two pictures first differ, for the failure message; empty when they are the same.
-std::string first_difference(const std::vector<DWORD>& got, const std::vector<DWORD>& want) {
-    for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
-        if (got[i] != want[i]) {
-            char text[64];
-            std::snprintf(text, sizeof text, "pixel %zu: %06lx, not %06lx", i, got[i], want[i]);
-            return text;
-        }
-    }
-    return got.size() == want.size() ? std::string() : std::string("sizes differ");
-}
 
 TEST(Scaling, RoundsAndKeepsEdgesTogether) {
     using forms::win32::scaled_bounds;
@@ -503,7 +493,7 @@ TEST_F(Window, ClosesAtOnceAndEndsTheLoop) {
 
 TEST_F(Window, CopiedButtonFacesMatchFacesDrawnInPlace) {
     forms::win32::ButtonPainter painter;
-    painter.open(form());
+    painter.open(form(), false);
     if (!painter.themed()) {
         GTEST_SKIP() << "no visual style: every face is drawn in place";
     }
@@ -558,6 +548,232 @@ TEST_F(Window, CopiedButtonFacesMatchFacesDrawnInPlace) {
         check(COLOR_BTNFACE, {width, 30});
     }
     close_theme(theme);
+}
+
+// A system colour as the canvas reports colours: 0xRRGGBB.
+DWORD system_rgb(int index) {
+    const COLORREF c = GetSysColor(index);
+    return (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
+}
+
+// Sets system colours for the session and puts them back afterwards.
+struct SystemColours {
+    std::vector<int> which;
+    std::vector<COLORREF> saved;
+    SystemColours(std::initializer_list<std::pair<int, COLORREF>> colours) {
+        std::vector<COLORREF> wanted;
+        for (const auto& [index, colour] : colours) {
+            which.push_back(index);
+            saved.push_back(GetSysColor(index));
+            wanted.push_back(colour);
+        }
+        SetSysColors(static_cast<int>(which.size()), which.data(), wanted.data());
+    }
+    ~SystemColours() { SetSysColors(static_cast<int>(which.size()), which.data(), saved.data()); }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+};
+
+TEST_F(Window, DrawsButtonsInSystemColoursOnlyWithHighContrast) {
+    // Colours of the kind a high-contrast scheme sets, so that no style can match them.
+    const SystemColours scheme{
+        {COLOR_BTNFACE, RGB(0, 0, 0)},         {COLOR_BTNTEXT, RGB(255, 255, 0)},
+        {COLOR_3DHILIGHT, RGB(255, 255, 255)}, {COLOR_3DLIGHT, RGB(192, 192, 192)},
+        {COLOR_3DSHADOW, RGB(128, 128, 128)},  {COLOR_3DDKSHADOW, RGB(64, 64, 64)},
+        {COLOR_HIGHLIGHT, RGB(0, 255, 255)},   {COLOR_WINDOWFRAME, RGB(255, 0, 255)}};
+    std::set<DWORD> system;
+    for (const int index : scheme.which) {
+        system.insert(system_rgb(index));
+    }
+    const HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
+    const RECT r{3, 5, 40, 27};
+    const auto drawn = [&](forms::win32::ButtonPainter& painter, State state) {
+        Canvas canvas(60, 40, background);
+        painter.draw(canvas.dc(), r, state, u"", background);
+        return canvas.colours(r);
+    };
+    const auto foreign = [&](const std::vector<DWORD>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [&](DWORD colour) { return system.count(colour) == 0; });
+    };
+
+    forms::win32::ButtonPainter contrast;
+    contrast.open(form(), true);
+    EXPECT_FALSE(contrast.themed()) << "no style with high contrast on";
+    const auto normal = drawn(contrast, State::normal);
+    const auto hot = drawn(contrast, State::hot);
+    const auto pressed = drawn(contrast, State::pressed);
+    EXPECT_EQ(foreign(normal), 0);
+    EXPECT_EQ(foreign(hot), 0);
+    EXPECT_EQ(foreign(pressed), 0);
+    EXPECT_NE(hot, normal) << "the hot button must show";
+    EXPECT_NE(pressed, normal);
+
+    forms::win32::ButtonPainter styled;
+    styled.open(form(), false);
+    if (styled.themed()) {
+        EXPECT_GT(foreign(drawn(styled, State::normal)), 0) << "the style draws its own colours";
+    }
+}
+
+// Where this program imports a function of a system DLL: the window's code is linked into
+// it, so its calls go through this slot too. nullptr when it imports no such function.
+void** import_slot(const char* dll, const char* function) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         d->Name != 0; ++d) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) {
+            continue;
+        }
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+                continue;
+            }
+            const auto* by_name =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), function) == 0) {
+                return reinterpret_cast<void**>(&slots->u1.Function);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The system reports high contrast on while this lives. Wine cannot switch it on
+// (SPI_SETHIGHCONTRAST fails there), so the program's import of SystemParametersInfoW is
+// redirected to an answer of ours for that one question.
+class HighContrastReported {
+  public:
+    HighContrastReported() : slot_(import_slot("user32.dll", "SystemParametersInfoW")) {
+        if (slot_) {
+            real_ = reinterpret_cast<Parameters>(*slot_);
+            write(reinterpret_cast<void*>(&answer));
+        }
+    }
+    ~HighContrastReported() {
+        if (slot_) {
+            write(reinterpret_cast<void*>(real_));
+        }
+    }
+    HighContrastReported(const HighContrastReported&) = delete;
+    HighContrastReported& operator=(const HighContrastReported&) = delete;
+    bool installed() const { return slot_ != nullptr; }
+
+  private:
+    using Parameters = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT);
+    static inline Parameters real_ = nullptr;
+
+    static BOOL WINAPI answer(UINT action, UINT size, PVOID data, UINT flags) {
+        if (action == SPI_GETHIGHCONTRAST && data) {
+            auto* contrast = static_cast<HIGHCONTRASTW*>(data);
+            contrast->dwFlags = HCF_HIGHCONTRASTON | HCF_AVAILABLE;
+            contrast->lpszDefaultScheme = nullptr;
+            return TRUE;
+        }
+        return real_(action, size, data, flags);
+    }
+    void write(void* function) {
+        DWORD protection = 0;
+        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+        *slot_ = function;
+        VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    }
+
+    void** slot_;
+};
+
+// The keypad as the window shows it on the screen, and as a fresh painter draws it.
+class KeypadLooks {
+  public:
+    KeypadLooks(forms::win32::FormWindow& window, const forms::SpeedButton& button)
+        : window_(window), button_(button) {}
+
+    std::vector<DWORD> on_screen() const {
+        const forms::Bounds& b = button_.bounds();
+        POINT origin{b.left, b.top};
+        ClientToScreen(window_.handle(), &origin);
+        Canvas copy(b.width, b.height, GetSysColorBrush(COLOR_BTNFACE));
+        HDC screen = GetDC(nullptr);
+        BitBlt(copy.dc(), 0, 0, b.width, b.height, screen, origin.x, origin.y, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        return copy.colours(RECT{0, 0, b.width, b.height});
+    }
+
+    std::vector<DWORD> fresh(bool high_contrast) const {
+        const forms::Bounds& b = button_.bounds();
+        const HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
+        Canvas canvas(b.width, b.height, background);
+        forms::win32::ButtonPainter painter;
+        painter.open(window_.handle(), high_contrast);
+        const HGDIOBJ previous = SelectObject(canvas.dc(), window_.font());
+        painter.draw(canvas.dc(), RECT{0, 0, b.width, b.height}, State::normal, button_.caption,
+                     background);
+        SelectObject(canvas.dc(), previous);
+        return canvas.colours(RECT{0, 0, b.width, b.height});
+    }
+
+  private:
+    forms::win32::FormWindow& window_; // we don't own it
+    const forms::SpeedButton& button_; // we don't own it
+};
+
+TEST_F(Window, RepaintsTheKeypadInNewSystemColours) {
+    SetCursorPos(0, 0);
+    settle();
+    const KeypadLooks looks(*main, *Quantora->Sbt1);
+    const auto as_drawn = [&] { return looks.on_screen() == looks.fresh(false); };
+    ASSERT_TRUE(wait_for(as_drawn)) << "not as drawn at start";
+    {
+        const SystemColours red{{COLOR_BTNFACE, RGB(200, 0, 0)}};
+        EXPECT_TRUE(wait_for(as_drawn, 3s))
+            << first_difference(looks.on_screen(), looks.fresh(false));
+    }
+    EXPECT_TRUE(wait_for(as_drawn, 3s)) << "after the colours came back: "
+                                        << first_difference(looks.on_screen(), looks.fresh(false));
+}
+
+TEST_F(Window, FollowsTheHighContrastSettingAsItChanges) {
+    if (!main->themed()) {
+        GTEST_SKIP() << "no visual style: the keypad is drawn as with high contrast already";
+    }
+    SetCursorPos(0, 0);
+    settle();
+    const KeypadLooks looks(*main, *Quantora->Sbt5);
+    const SystemColours scheme{{COLOR_BTNFACE, RGB(0, 0, 0)},
+                               {COLOR_BTNTEXT, RGB(255, 255, 0)},
+                               {COLOR_3DHILIGHT, RGB(255, 255, 255)},
+                               {COLOR_3DSHADOW, RGB(128, 128, 128)}};
+    ASSERT_NE(looks.fresh(true), looks.fresh(false)) << "the two looks must differ";
+    // Each of the messages by which the system tells of a switch is enough on its own.
+    const struct {
+        UINT message;
+        WPARAM wparam;
+        const char* name;
+    } notices[] = {{WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, "WM_SETTINGCHANGE"},
+                   {WM_SYSCOLORCHANGE, 0, "WM_SYSCOLORCHANGE"},
+                   {WM_THEMECHANGED, 0, "WM_THEMECHANGED"}};
+    for (const auto& notice : notices) {
+        SCOPED_TRACE(notice.name);
+        {
+            const HighContrastReported contrast;
+            ASSERT_TRUE(contrast.installed());
+            ASSERT_TRUE(forms::win32::high_contrast_on());
+            SendMessageW(form(), notice.message, notice.wparam, 0);
+            EXPECT_FALSE(main->themed());
+            EXPECT_TRUE(wait_for([&] { return looks.on_screen() == looks.fresh(true); }, 3s))
+                << first_difference(looks.on_screen(), looks.fresh(true));
+        }
+        SendMessageW(form(), notice.message, notice.wparam, 0);
+        EXPECT_TRUE(main->themed()) << "the style comes back with high contrast off";
+        EXPECT_TRUE(wait_for([&] { return looks.on_screen() == looks.fresh(false); }, 3s))
+            << first_difference(looks.on_screen(), looks.fresh(false));
+    }
 }
 
 TEST_F(Window, LoadsTheVisualStyleFromTheSystemFolderOnly) {

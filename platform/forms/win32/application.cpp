@@ -65,9 +65,16 @@ Application::Application(HINSTANCE instance)
     if (!handle_) {
         throw std::runtime_error("The application window could not be created");
     }
+    // A box blocks every window of the program while it is up.
+    dialogs_.on_box_change = [this] {
+        for (const auto& window : windows_) {
+            window->input_blocking_changed();
+        }
+    };
 }
 
 Application::~Application() {
+    dialogs_.on_box_change = nullptr;
     dialogs_.set_owner(nullptr);
     windows_.clear();
     if (handle_) {

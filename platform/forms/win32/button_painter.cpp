@@ -35,10 +35,18 @@ ButtonPainter::~ButtonPainter() {
     }
 }
 
-void ButtonPainter::open(HWND window) noexcept {
+bool high_contrast_on() noexcept {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+void ButtonPainter::open(HWND window, bool high_contrast) noexcept {
     close();
-    if (open_theme_data_ && close_theme_data_ && draw_theme_background_ && is_theme_active_ &&
-        is_theme_active_()) {
+    high_contrast_ = high_contrast;
+    if (!high_contrast_ && open_theme_data_ && close_theme_data_ && draw_theme_background_ &&
+        is_theme_active_ && is_theme_active_()) {
         theme_ = open_theme_data_(window, L"BUTTON");
     }
 }
@@ -123,6 +131,11 @@ void ButtonPainter::draw(HDC dc, const RECT& rect, State state, const std::u16st
         }
         RECT face = rect;
         DrawFrameControl(dc, &face, DFC_BUTTON, frame);
+        if (high_contrast_ && state == State::hot) {
+            RECT inner = rect;
+            InflateRect(&inner, -2, -2);
+            FrameRect(dc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));

@@ -1,5 +1,7 @@
 // Draws a push button: in the desktop's visual style when there is one, as a classic raised
-// frame otherwise. uxtheme is loaded from the system folder, never from the program's.
+// frame in the system colours otherwise, and always so with high contrast on (the hot button
+// then framed in the highlight colour). uxtheme is loaded from the system folder, never from
+// the program's.
 #pragma once
 
 #include <windows.h>
@@ -8,21 +10,28 @@
 
 #include <string>
 
+#include "forms/button_set.h"
+
 namespace forms::win32 {
+
+// Whether the system's high-contrast setting is on.
+bool high_contrast_on() noexcept;
 
 class ButtonPainter {
   public:
-    enum class State { normal, hot, pressed };
+    using State = forms::ButtonState;
 
     ButtonPainter() noexcept;
     ~ButtonPainter();
     ButtonPainter(const ButtonPainter&) = delete;
     ButtonPainter& operator=(const ButtonPainter&) = delete;
 
-    // (Re)opens the style for the window; again after WM_THEMECHANGED.
-    void open(HWND window) noexcept;
+    // (Re)opens the style for the window, or none with high contrast on; again after a
+    // change of theme or of the system's settings.
+    void open(HWND window, bool high_contrast) noexcept;
     void close() noexcept;
     bool themed() const noexcept { return theme_ != nullptr; }
+    bool high_contrast() const noexcept { return high_contrast_; }
 
     // Drops the styled faces kept for copying; needed when the system colours change, since a
     // face holds the background that it was drawn on.
@@ -58,6 +67,7 @@ class ButtonPainter {
     DrawThemeBackgroundFn draw_theme_background_ = nullptr;
     IsThemeActiveFn is_theme_active_ = nullptr;
     HTHEME theme_ = nullptr;
+    bool high_contrast_ = false;
 
     // A few sizes (one or two per screen resolution) times three states.
     static constexpr int max_faces = 16;

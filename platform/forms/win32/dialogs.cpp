@@ -43,15 +43,27 @@ class InputFilter {
 
 void MessageBoxDialogs::show(const std::u16string& title, const std::u16string& text, UINT style) {
     struct Open {
-        int& count;
-        explicit Open(int& c) : count(c) { ++count; }
-        ~Open() { --count; }
+        MessageBoxDialogs& dialogs;
+        explicit Open(MessageBoxDialogs& d) : dialogs(d) {
+            ++dialogs.open_boxes_;
+            dialogs.changed();
+        }
+        ~Open() {
+            --dialogs.open_boxes_;
+            dialogs.changed();
+        }
         Open(const Open&) = delete;
         Open& operator=(const Open&) = delete;
-    } open(open_boxes_);
+    } open(*this);
     const HWND owner = owner_ && IsWindow(owner_) ? owner_ : nullptr;
     const InputFilter filter(owner);
     MessageBoxW(owner, wide(text), wide(title), style | MB_OK);
+}
+
+void MessageBoxDialogs::changed() noexcept {
+    if (on_box_change) {
+        on_box_change();
+    }
 }
 
 void MessageBoxDialogs::show_message(const std::u16string& title, const std::u16string& text) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "forms/application.h"
 
 namespace forms::win32 {
@@ -14,12 +16,16 @@ class MessageBoxDialogs final : public Dialogs {
 
     // True while a box is up: the owner takes no input then, not even posted input.
     bool box_open() const noexcept { return open_boxes_ > 0; }
+    // Called after box_open() may have changed: as a box comes up, and once it has gone.
+    // Must not throw.
+    std::function<void()> on_box_change;
 
     void show_message(const std::u16string& title, const std::u16string& text) override;
     void show_error(const std::u16string& title, const std::u16string& text) override;
 
   private:
     void show(const std::u16string& title, const std::u16string& text, UINT style);
+    void changed() noexcept;
 
     HWND owner_ = nullptr; // we don't own it
     int open_boxes_ = 0;

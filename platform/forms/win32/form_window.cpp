@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "forms/win32/form_accessible.h"
 #include "forms/win32/scaling.h"
 #include "forms/win32/wide.h"
 #include "forms/win32/window_binding.h"
@@ -15,6 +16,9 @@ namespace {
 
 // Sunken border and inner margin of an edit box, above and below its text.
 constexpr int edit_frame_height = 8;
+
+// Posted by an accessible object's default action: wparam is the button's index.
+constexpr UINT click_button_message = WM_APP + 0x100;
 
 std::u16string class_name_of(const Layout& layout) {
     return std::u16string(layout.class_name.begin(), layout.class_name.end());
@@ -48,7 +52,7 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
 
 FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
                        bool main_form, bool on_task_bar)
-    : form_(form), dialogs_(dialogs), main_form_(main_form) {
+    : form_(form), dialogs_(dialogs), buttons_(form), main_form_(main_form) {
     // No destructor runs after a failed constructor: until the end, a failure destroys what
     // was made, so that no window keeps a pointer to us and the font does not leak.
     struct Undo {
@@ -82,13 +86,13 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
     if (!handle_) {
         throw std::runtime_error("The window could not be created");
     }
-    painter_.open(handle_);
+    painter_.open(handle_, high_contrast_on());
+    buttons_.on_state_change = [this](int index) { button_changed(index); };
 
     for (const auto& control : form.controls()) {
-        if (auto* button = dynamic_cast<SpeedButton*>(control.get())) {
-            buttons_.push_back(button);
-        } else if (auto* edit = dynamic_cast<Edit*>(control.get())) {
+        if (auto* edit = dynamic_cast<Edit*>(control.get())) {
             edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
+            edit->on_written = [this, edit] { display_written(*edit); };
         }
     }
     undo.self = nullptr;
@@ -102,6 +106,9 @@ void FormWindow::release() noexcept {
     if (handle_) {
         destroying_ = true;
         DestroyWindow(handle_);
+    }
+    for (auto& edit : edits_) {
+        edit->edit().on_written = nullptr;
     }
     edits_.clear();
     if (font_) {
@@ -218,96 +225,106 @@ void FormWindow::report_failure() noexcept {
     form_.application().ShowException(std::current_exception());
 }
 
-ButtonPainter::State FormWindow::button_state(const SpeedButton& button) const noexcept {
-    const auto found = std::find(buttons_.begin(), buttons_.end(), &button);
-    if (found == buttons_.end()) {
-        return ButtonPainter::State::normal;
+HWND FormWindow::edit_handle(const Edit& edit) const noexcept {
+    for (const auto& window : edits_) {
+        if (&window->edit() == &edit) {
+            return window->handle();
+        }
     }
-    const int index = static_cast<int>(found - buttons_.begin());
-    if (index == pressed_ && pressed_inside_) {
-        return ButtonPainter::State::pressed;
+    return nullptr;
+}
+
+void FormWindow::post_click(int button) noexcept {
+    if (handle_) {
+        PostMessageW(handle_, click_button_message, static_cast<WPARAM>(button), 0);
     }
-    if (index == hot_ && (pressed_ < 0 || pressed_ == index)) {
-        return ButtonPainter::State::hot;
-    }
-    return ButtonPainter::State::normal;
 }
 
 RECT FormWindow::button_rect(int index) const noexcept {
-    const Bounds& b = buttons_[static_cast<std::size_t>(index)]->bounds();
+    const Bounds& b = buttons_.bounds(index);
     return RECT{b.left, b.top, b.left + b.width, b.top + b.height};
 }
 
-int FormWindow::button_at(LPARAM point) const noexcept {
-    const POINT p{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        const RECT r = button_rect(static_cast<int>(i));
-        if (PtInRect(&r, p)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+void FormWindow::button_changed(int index) noexcept {
+    const RECT r = button_rect(index);
+    InvalidateRect(handle_, &r, FALSE);
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, handle_, OBJID_CLIENT,
+                   FormAccessible::child_of_control(form_, buttons_.button(index)));
 }
 
-void FormWindow::redraw_button(int index) noexcept {
-    if (index >= 0) {
-        const RECT r = button_rect(index);
-        InvalidateRect(handle_, &r, FALSE);
+void FormWindow::input_blocking_changed() noexcept {
+    if (!handle_) {
+        return;
+    }
+    for (int i = 0; i < buttons_.size(); ++i) {
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, handle_, OBJID_CLIENT,
+                       FormAccessible::child_of_control(form_, buttons_.button(i)));
     }
 }
 
-void FormWindow::set_hot(int index) noexcept {
-    if (index != hot_) {
-        redraw_button(hot_);
-        hot_ = index;
-        redraw_button(hot_);
-    }
+void FormWindow::track_leave() noexcept {
+    // A change of capture ends the tracking without a WM_MOUSELEAVE: arm it again after each
+    // press and release, or a jump out of the window would leave a button hot.
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = handle_;
+    tracking_leave_ = TrackMouseEvent(&track) != FALSE;
 }
 
 void FormWindow::on_left_button_down(LPARAM point) {
-    const int index = button_at(point);
-    if (index < 0 || input_blocked()) {
-        return;
+    if (buttons_.press(GET_X_LPARAM(point), GET_Y_LPARAM(point), input_blocked())) {
+        SetCapture(handle_);
+        track_leave();
     }
-    pressed_ = index;
-    pressed_inside_ = true;
-    SetCapture(handle_);
-    redraw_button(index);
 }
 
 void FormWindow::on_mouse_move(LPARAM point) {
-    const int index = button_at(point);
-    if (pressed_ >= 0) {
-        const bool inside = index == pressed_;
-        if (inside != pressed_inside_) {
-            pressed_inside_ = inside;
-            redraw_button(pressed_);
-        }
-    }
+    buttons_.move(GET_X_LPARAM(point), GET_Y_LPARAM(point));
     if (!tracking_leave_) {
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = handle_;
-        tracking_leave_ = TrackMouseEvent(&track) != FALSE;
+        track_leave();
     }
-    set_hot(index);
 }
 
 void FormWindow::on_left_button_up(LPARAM point) {
-    if (pressed_ < 0) {
+    if (!buttons_.capturing()) {
         return;
     }
-    const int index = pressed_;
-    const bool over_same = button_at(point) == index;
-    pressed_ = -1;
-    pressed_inside_ = false;
+    const int clicked = buttons_.release(GET_X_LPARAM(point), GET_Y_LPARAM(point));
     ReleaseCapture();
-    redraw_button(index);
-    set_hot(button_at(point));
-    if (over_same && !input_blocked()) {
-        form_.click_event(*buttons_[static_cast<std::size_t>(index)]);
+    track_leave();
+    if (clicked != ButtonSet::none) {
+        buttons_.click(clicked, input_blocked());
     }
+}
+
+void FormWindow::display_written(const Edit& edit) noexcept {
+    if (!handle_) {
+        return;
+    }
+    const LONG child = FormAccessible::child_of_control(form_, edit);
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, handle_, OBJID_CLIENT, child);
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, handle_, OBJID_CLIENT, child);
+}
+
+LRESULT FormWindow::answer_object_request(WPARAM wparam, LPARAM lparam) {
+    // The id arrives sign-extended from 32 bits.
+    if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) {
+        return DefWindowProcW(handle_, WM_GETOBJECT, wparam, lparam);
+    }
+    if (!accessible_) {
+        accessible_ = FormAccessible::create(*this);
+        if (!accessible_) {
+            return DefWindowProcW(handle_, WM_GETOBJECT, wparam, lparam);
+        }
+    }
+    return accessible_->answer(wparam);
+}
+
+void FormWindow::renew_look() noexcept {
+    painter_.open(handle_, high_contrast_on());
+    InvalidateRect(handle_, nullptr, FALSE);
 }
 
 void FormWindow::paint(HDC dc, const RECT& area) {
@@ -331,11 +348,11 @@ void FormWindow::paint(HDC dc, const RECT& area) {
     const HBRUSH background =
         GetSysColorBrush(form_.layout().settings.button_face_colour ? COLOR_BTNFACE : COLOR_WINDOW);
     FillRect(target, &area, background);
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        const RECT r = button_rect(static_cast<int>(i));
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const RECT r = button_rect(i);
         RECT overlap{};
         if (IntersectRect(&overlap, &r, &area)) {
-            painter_.draw(target, r, button_state(*buttons_[i]), buttons_[i]->caption, background);
+            painter_.draw(target, r, buttons_.state(i), buttons_.button(i).caption, background);
         }
     }
     SelectObject(target, previous_font);
@@ -406,19 +423,23 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_MOUSELEAVE:
         tracking_leave_ = false;
-        set_hot(-1);
+        buttons_.leave();
         return 0;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
-        if (pressed_ >= 0 && reinterpret_cast<HWND>(lparam) != handle_) {
-            redraw_button(pressed_);
-            pressed_ = -1;
-            pressed_inside_ = false;
+        if (buttons_.capturing() && reinterpret_cast<HWND>(lparam) != handle_) {
+            buttons_.cancel_press();
             if (message == WM_CANCELMODE && GetCapture() == handle_) {
                 ReleaseCapture();
             }
+            track_leave();
         }
         break;
+    case click_button_message:
+        buttons_.click(static_cast<int>(wparam), input_blocked());
+        return 0;
+    case WM_GETOBJECT:
+        return answer_object_request(wparam, lparam);
     case WM_ACTIVATE:
         if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) {
             const bool back_to_control =
@@ -427,14 +448,19 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_THEMECHANGED:
-        painter_.open(handle_);
-        InvalidateRect(handle_, nullptr, FALSE);
+        renew_look();
         return 0;
     case WM_SYSCOLORCHANGE:
-        painter_.forget_faces();
-        InvalidateRect(handle_, nullptr, FALSE);
+    case WM_SETTINGCHANGE:
+        // Faces hold colours of the system, and high contrast may have come or gone.
+        renew_look();
         break;
     case WM_DESTROY:
+        if (accessible_) {
+            // Clients may hold it for longer: from now on every call fails cleanly.
+            accessible_->disconnect();
+            accessible_ = nullptr;
+        }
         for (auto& edit : edits_) {
             edit->detach();
         }

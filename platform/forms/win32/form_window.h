@@ -1,6 +1,7 @@
 // The native window of a Form: the fixed frame, the font and the scaling to the screen, the
-// windowless speed buttons (painted, hot, pressed, clicked), the key preview, the focus
-// rules and the centring at first show.
+// windowless speed buttons (pointer messages handed to their rules, painted from their
+// state), the accessible object of its client area, the key preview, the focus rules and the
+// centring at first show.
 #pragma once
 
 #include <windows.h>
@@ -8,12 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "forms/button_set.h"
 #include "forms/form.h"
 #include "forms/win32/button_painter.h"
 #include "forms/win32/dialogs.h"
 #include "forms/win32/edit_window.h"
 
 namespace forms::win32 {
+
+class FormAccessible;
 
 class FormWindow {
   public:
@@ -47,12 +51,21 @@ class FormWindow {
     // focused control should still receive; 0 for nothing.
     char16_t preview_character(char16_t key) noexcept;
     bool input_blocked() const noexcept { return dialogs_.box_open(); }
+    // A box came up or went: every button's availability changed, and is announced.
+    void input_blocking_changed() noexcept;
     void remember_focus(HWND control) noexcept { last_focus_ = control; }
     // Shows a failure of the native layer itself in the error box. Never throws.
     void report_failure() noexcept;
 
-    // The speed button's look, for tests.
-    ButtonPainter::State button_state(const SpeedButton& button) const noexcept;
+    const ButtonSet& buttons() const noexcept { return buttons_; }
+    ButtonState button_state(const SpeedButton& button) const noexcept {
+        return buttons_.state(buttons_.index_of(button));
+    }
+    // The native window of an edit box of the form; nullptr when it has none.
+    HWND edit_handle(const Edit& edit) const noexcept;
+    // Clicks the button as the mouse does, once the messages queued so far are handled (so
+    // that a caller from another program never waits for a box to close).
+    void post_click(int button) noexcept;
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
@@ -64,13 +77,15 @@ class FormWindow {
     void release() noexcept;
     void scale_to_screen();
     void paint(HDC dc, const RECT& area);
-    int button_at(LPARAM point) const noexcept;
     RECT button_rect(int index) const noexcept;
-    void redraw_button(int index) noexcept;
-    void set_hot(int index) noexcept;
+    void button_changed(int index) noexcept;
+    void track_leave() noexcept;
     void on_left_button_down(LPARAM point);
     void on_left_button_up(LPARAM point);
     void on_mouse_move(LPARAM point);
+    void display_written(const Edit& edit) noexcept;
+    LRESULT answer_object_request(WPARAM wparam, LPARAM lparam);
+    void renew_look() noexcept;
     void focus_next_tab_stop(bool backward) noexcept;
 
     Form& form_;                 // we don't own it
@@ -81,13 +96,12 @@ class FormWindow {
     int text_height_ = 0;
     int client_width_ = 0;
     int client_height_ = 0;
-    std::vector<SpeedButton*> buttons_; // we don't own them: the form does
+    ButtonSet buttons_;
     std::vector<std::unique_ptr<EditWindow>> edits_;
     ButtonPainter painter_;
+    // Made at the first request of a client; counted: COM holds it as long as clients do.
+    FormAccessible* accessible_ = nullptr;
 
-    int hot_ = -1;     // button under the pointer
-    int pressed_ = -1; // button on which the left button went down, while it is held
-    bool pressed_inside_ = false;
     bool tracking_leave_ = false;
     HWND last_focus_ = nullptr; // control that last had the focus inside the window
     bool main_form_;

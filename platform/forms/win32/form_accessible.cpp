@@ -1,0 +1,656 @@
+#include "forms/win32/form_accessible.h"
+
+#include <new>
+#include <string>
+
+#include "forms/win32/accessibility_libraries.h"
+#include "forms/win32/form_window.h"
+#include "forms/win32/wide.h"
+
+namespace forms::win32 {
+namespace {
+
+// Not in MinGW-w64's libraries as data of their own (or only as an import of oleacc).
+constexpr CLSID acc_prop_services_class = {
+    0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr IID acc_prop_services_interface = {
+    0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr GUID live_setting_property = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG live_setting_polite = 1;
+
+LONG live_count = 0;
+
+void set_child(VARIANT* out, LONG child) noexcept {
+    out->vt = VT_I4;
+    out->lVal = child;
+}
+
+void set_empty(VARIANT* out) noexcept {
+    out->vt = VT_EMPTY;
+}
+
+LONG centre_distance(int a_start, int a_size, int b_start, int b_size) noexcept {
+    const LONG d = (2 * a_start + a_size) - (2 * b_start + b_size);
+    return d < 0 ? -d : d;
+}
+
+bool overlap(int a_start, int a_size, int b_start, int b_size) noexcept {
+    return a_start < b_start + b_size && b_start < a_start + a_size;
+}
+
+// The nearest control beside `from` in a direction: the closest edge first, then the
+// closest centre across, then the earlier in creation order. -1 for none.
+int neighbour(std::span<const std::unique_ptr<Control>> controls, int from, LONG direction) {
+    const Bounds& s = controls[static_cast<std::size_t>(from)]->bounds();
+    int best = -1;
+    LONG best_gap = 0;
+    LONG best_across = 0;
+    for (int i = 0; i < static_cast<int>(controls.size()); ++i) {
+        if (i == from) {
+            continue;
+        }
+        const Bounds& c = controls[static_cast<std::size_t>(i)]->bounds();
+        LONG gap = -1;
+        LONG across = 0;
+        switch (direction) {
+        case NAVDIR_LEFT:
+        case NAVDIR_RIGHT:
+            if (!overlap(s.top, s.height, c.top, c.height)) {
+                continue;
+            }
+            gap = direction == NAVDIR_RIGHT ? c.left - (s.left + s.width)
+                                            : s.left - (c.left + c.width);
+            across = centre_distance(s.top, s.height, c.top, c.height);
+            break;
+        default:
+            if (!overlap(s.left, s.width, c.left, c.width)) {
+                continue;
+            }
+            gap =
+                direction == NAVDIR_DOWN ? c.top - (s.top + s.height) : s.top - (c.top + c.height);
+            across = centre_distance(s.left, s.width, c.left, c.width);
+            break;
+        }
+        if (gap < 0) {
+            continue;
+        }
+        if (best < 0 || gap < best_gap || (gap == best_gap && across < best_across)) {
+            best = i;
+            best_gap = gap;
+            best_across = across;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+FormAccessible* FormAccessible::create(FormWindow& window) noexcept {
+    const AccessibilityLibraries* libraries = accessibility_libraries();
+    if (!libraries) {
+        return nullptr;
+    }
+    // S_FALSE: the thread was in an apartment already, and the call still needs its match.
+    const HRESULT entered = libraries->co_initialize_ex(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(entered) && entered != RPC_E_CHANGED_MODE) {
+        return nullptr;
+    }
+    auto* object = new (std::nothrow) FormAccessible(window, *libraries, SUCCEEDED(entered));
+    if (!object) {
+        if (SUCCEEDED(entered)) {
+            libraries->co_uninitialize();
+        }
+        return nullptr;
+    }
+    object->mark_live_regions();
+    return object;
+}
+
+FormAccessible::FormAccessible(FormWindow& window, const AccessibilityLibraries& libraries,
+                               bool leave_apartment) noexcept
+    : window_(&window), libraries_(libraries), leave_apartment_(leave_apartment) {
+    ++live_count;
+}
+
+FormAccessible::~FormAccessible() {
+    --live_count;
+}
+
+long FormAccessible::live_objects() noexcept {
+    return live_count;
+}
+
+LONG FormAccessible::child_of_control(const Form& form, const Control& control) noexcept {
+    const auto controls = form.controls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].get() == &control) {
+            return static_cast<LONG>(i + 1);
+        }
+    }
+    return CHILDID_SELF;
+}
+
+void FormAccessible::mark_live_regions() noexcept {
+    void* services = nullptr;
+    if (FAILED(libraries_.co_create_instance(acc_prop_services_class, nullptr, CLSCTX_INPROC_SERVER,
+                                             acc_prop_services_interface, &services)) ||
+        !services) {
+        return;
+    }
+    properties_ = static_cast<IAccPropServices*>(services);
+    const Form& form = window_->form();
+    for (const auto& control : form.controls()) {
+        if (dynamic_cast<const Edit*>(control.get())) {
+            VARIANT polite{};
+            polite.vt = VT_I4;
+            polite.lVal = live_setting_polite;
+            properties_->SetHwndProp(window_->handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                     static_cast<DWORD>(child_of_control(form, *control)),
+                                     live_setting_property, polite);
+        }
+    }
+}
+
+LRESULT FormAccessible::answer(WPARAM wparam) noexcept {
+    return libraries_.lresult_from_object(__uuidof(IAccessible), wparam,
+                                          static_cast<IAccessible*>(this));
+}
+
+void FormAccessible::disconnect() noexcept {
+    if (properties_) {
+        const Form& form = window_->form();
+        for (const auto& control : form.controls()) {
+            if (dynamic_cast<const Edit*>(control.get())) {
+                MSAAPROPID property = live_setting_property;
+                properties_->ClearHwndProps(window_->handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                            static_cast<DWORD>(child_of_control(form, *control)),
+                                            &property, 1);
+            }
+        }
+        properties_->Release();
+        properties_ = nullptr;
+    }
+    window_ = nullptr;
+    const AccessibilityLibraries& libraries = libraries_;
+    const bool leave = leave_apartment_;
+    libraries.co_disconnect_object(static_cast<IAccessible*>(this), 0);
+    Release();
+    if (leave) {
+        libraries.co_uninitialize();
+    }
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::QueryInterface(REFIID id, void** object) {
+    if (!object) {
+        return E_POINTER;
+    }
+    if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
+        *object = static_cast<IAccessible*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE FormAccessible::AddRef() {
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+}
+
+ULONG STDMETHODCALLTYPE FormAccessible::Release() {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) {
+        delete this;
+    }
+    return static_cast<ULONG>(left);
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::GetTypeInfoCount(UINT* count) {
+    if (!count) {
+        return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info) {
+        *info = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
+                                                 EXCEPINFO*, UINT*) {
+    return E_NOTIMPL;
+}
+
+template <class Body> HRESULT FormAccessible::guarded(Body&& body) noexcept {
+    if (!window_ || !window_->handle()) {
+        return RPC_E_DISCONNECTED;
+    }
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+bool FormAccessible::control_of(const VARIANT& child, const Control*& control) const noexcept {
+    if (child.vt != VT_I4) {
+        return false;
+    }
+    const auto controls = window_->form().controls();
+    if (child.lVal == CHILDID_SELF) {
+        control = nullptr;
+        return true;
+    }
+    if (child.lVal < 1 || static_cast<std::size_t>(child.lVal) > controls.size()) {
+        return false;
+    }
+    control = controls[static_cast<std::size_t>(child.lVal - 1)].get();
+    return true;
+}
+
+HRESULT FormAccessible::text(const std::u16string& value, BSTR* out) const noexcept {
+    *out = libraries_.sys_alloc_string_len(wide(value), static_cast<UINT>(value.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+const Edit* FormAccessible::display() const noexcept {
+    for (const auto& control : window_->form().controls()) {
+        if (const auto* edit = dynamic_cast<const Edit*>(control.get())) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+RECT FormAccessible::screen_rect(const Control& control) const noexcept {
+    RECT r{};
+    const auto* edit = dynamic_cast<const Edit*>(&control);
+    const HWND own = edit ? window_->edit_handle(*edit) : nullptr;
+    if (own && GetWindowRect(own, &r)) {
+        return r;
+    }
+    const Bounds& b = control.bounds();
+    r = RECT{b.left, b.top, b.left + b.width, b.top + b.height};
+    MapWindowPoints(window_->handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accParent(IDispatch** parent) {
+    if (!parent) {
+        return E_POINTER;
+    }
+    *parent = nullptr;
+    return guarded([&] {
+        return libraries_.accessible_object_from_window(
+            window_->handle(), static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
+            reinterpret_cast<void**>(parent));
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accChildCount(LONG* count) {
+    if (!count) {
+        return E_POINTER;
+    }
+    *count = 0;
+    return guarded([&] {
+        *count = static_cast<LONG>(window_->form().controls().size());
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accChild(VARIANT child, IDispatch** object) {
+    if (!object) {
+        return E_POINTER;
+    }
+    *object = nullptr;
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control) || !control) {
+            return E_INVALIDARG;
+        }
+        return S_FALSE; // a simple element: the parent answers for it
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accName(VARIANT child, BSTR* name) {
+    if (!name) {
+        return E_POINTER;
+    }
+    *name = nullptr;
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        if (control) {
+            return control->accessible_name.empty() ? S_FALSE
+                                                    : text(control->accessible_name, name);
+        }
+        const int length = GetWindowTextLengthW(window_->handle());
+        std::u16string caption(static_cast<std::size_t>(length) + 1, u'\0');
+        const int copied = GetWindowTextW(window_->handle(), wide(caption), length + 1);
+        caption.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+        return text(caption, name);
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accValue(VARIANT child, BSTR* value) {
+    if (!value) {
+        return E_POINTER;
+    }
+    *value = nullptr;
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        const Edit* edit = control ? dynamic_cast<const Edit*>(control) : display();
+        if (!edit) {
+            return control ? DISP_E_MEMBERNOTFOUND : S_FALSE;
+        }
+        return text(edit->text(), value);
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accDescription(VARIANT, BSTR* description) {
+    if (!description) {
+        return E_POINTER;
+    }
+    *description = nullptr;
+    return guarded([] { return S_FALSE; });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accRole(VARIANT child, VARIANT* role) {
+    if (!role) {
+        return E_POINTER;
+    }
+    set_empty(role);
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        const LONG value = !control                                    ? ROLE_SYSTEM_CLIENT
+                           : dynamic_cast<const SpeedButton*>(control) ? ROLE_SYSTEM_PUSHBUTTON
+                                                                       : ROLE_SYSTEM_TEXT;
+        set_child(role, value);
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accState(VARIANT child, VARIANT* state) {
+    if (!state) {
+        return E_POINTER;
+    }
+    set_empty(state);
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        const HWND handle = window_->handle();
+        LONG flags = IsWindowVisible(handle) ? 0 : STATE_SYSTEM_INVISIBLE;
+        const HWND focus = GetFocus();
+        if (!control) {
+            flags |= STATE_SYSTEM_FOCUSABLE | (focus == handle ? STATE_SYSTEM_FOCUSED : 0);
+        } else if (const auto* button = dynamic_cast<const SpeedButton*>(control)) {
+            const ButtonSet& buttons = window_->buttons();
+            switch (buttons.state(buttons.index_of(*button))) {
+            case ButtonState::hot:
+                flags |= STATE_SYSTEM_HOTTRACKED;
+                break;
+            case ButtonState::pressed:
+                flags |= STATE_SYSTEM_PRESSED;
+                break;
+            case ButtonState::normal:
+                break;
+            }
+            if (window_->input_blocked()) {
+                flags |= STATE_SYSTEM_UNAVAILABLE;
+            }
+        } else if (const auto* edit = dynamic_cast<const Edit*>(control)) {
+            const HWND own = window_->edit_handle(*edit);
+            flags |= STATE_SYSTEM_FOCUSABLE;
+            if (own && focus == own) {
+                flags |= STATE_SYSTEM_FOCUSED;
+            }
+        }
+        set_child(state, flags);
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accHelp(VARIANT, BSTR* help) {
+    if (!help) {
+        return E_POINTER;
+    }
+    *help = nullptr;
+    return guarded([] { return S_FALSE; });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accHelpTopic(BSTR* file, VARIANT, LONG* topic) {
+    if (file) {
+        *file = nullptr;
+    }
+    if (topic) {
+        *topic = 0;
+    }
+    return guarded([] { return DISP_E_MEMBERNOTFOUND; });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
+    if (!shortcut) {
+        return E_POINTER;
+    }
+    *shortcut = nullptr;
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        if (!control || control->keyboard_shortcut.empty()) {
+            return S_FALSE;
+        }
+        return text(control->keyboard_shortcut, shortcut);
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accFocus(VARIANT* focus) {
+    if (!focus) {
+        return E_POINTER;
+    }
+    set_empty(focus);
+    return guarded([&] {
+        const HWND current = GetFocus();
+        if (current == window_->handle()) {
+            set_child(focus, CHILDID_SELF);
+            return S_OK;
+        }
+        const Form& form = window_->form();
+        for (const auto& control : form.controls()) {
+            const auto* edit = dynamic_cast<const Edit*>(control.get());
+            if (edit && current && window_->edit_handle(*edit) == current) {
+                set_child(focus, child_of_control(form, *edit));
+                return S_OK;
+            }
+        }
+        return S_FALSE;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accSelection(VARIANT* selection) {
+    if (!selection) {
+        return E_POINTER;
+    }
+    set_empty(selection);
+    return guarded([] { return S_FALSE; });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::get_accDefaultAction(VARIANT child, BSTR* action) {
+    if (!action) {
+        return E_POINTER;
+    }
+    *action = nullptr;
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        if (!dynamic_cast<const SpeedButton*>(control)) {
+            return S_FALSE;
+        }
+        return text(u"Press", action);
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::accSelect(LONG, VARIANT) {
+    return guarded([] { return DISP_E_MEMBERNOTFOUND; });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::accLocation(LONG* left, LONG* top, LONG* width,
+                                                      LONG* height, VARIANT child) {
+    if (!left || !top || !width || !height) {
+        return E_POINTER;
+    }
+    *left = *top = *width = *height = 0;
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        RECT r{};
+        if (control) {
+            r = screen_rect(*control);
+        } else {
+            GetClientRect(window_->handle(), &r);
+            MapWindowPoints(window_->handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        }
+        *left = r.left;
+        *top = r.top;
+        *width = r.right - r.left;
+        *height = r.bottom - r.top;
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::accNavigate(LONG direction, VARIANT start, VARIANT* end) {
+    if (!end) {
+        return E_POINTER;
+    }
+    set_empty(end);
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(start, control)) {
+            return E_INVALIDARG;
+        }
+        const LONG count = static_cast<LONG>(window_->form().controls().size());
+        LONG found = CHILDID_SELF;
+        if (!control) {
+            if (direction == NAVDIR_FIRSTCHILD && count > 0) {
+                found = 1;
+            } else if (direction == NAVDIR_LASTCHILD && count > 0) {
+                found = count;
+            } else if (direction < NAVDIR_UP || direction > NAVDIR_LASTCHILD) {
+                return E_INVALIDARG;
+            }
+        } else {
+            const LONG from = start.lVal;
+            switch (direction) {
+            case NAVDIR_NEXT:
+                found = from < count ? from + 1 : CHILDID_SELF;
+                break;
+            case NAVDIR_PREVIOUS:
+                found = from > 1 ? from - 1 : CHILDID_SELF;
+                break;
+            case NAVDIR_UP:
+            case NAVDIR_DOWN:
+            case NAVDIR_LEFT:
+            case NAVDIR_RIGHT:
+                found = neighbour(window_->form().controls(), from - 1, direction) + 1;
+                break;
+            case NAVDIR_FIRSTCHILD:
+            case NAVDIR_LASTCHILD:
+                break; // a simple element has no children
+            default:
+                return E_INVALIDARG;
+            }
+        }
+        if (found == CHILDID_SELF) {
+            return S_FALSE;
+        }
+        set_child(end, found);
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::accHitTest(LONG x, LONG y, VARIANT* child) {
+    if (!child) {
+        return E_POINTER;
+    }
+    set_empty(child);
+    return guarded([&] {
+        const HWND handle = window_->handle();
+        POINT p{x, y};
+        ScreenToClient(handle, &p);
+        RECT client{};
+        GetClientRect(handle, &client);
+        if (!PtInRect(&client, p)) {
+            return S_FALSE;
+        }
+        const Form& form = window_->form();
+        const ButtonSet& buttons = window_->buttons();
+        const int button = buttons.hit_test(p.x, p.y);
+        if (button != ButtonSet::none) {
+            set_child(child, child_of_control(form, buttons.button(button)));
+            return S_OK;
+        }
+        for (const auto& control : form.controls()) {
+            const RECT r = screen_rect(*control);
+            const POINT screen{x, y};
+            if (dynamic_cast<const Edit*>(control.get()) && PtInRect(&r, screen)) {
+                set_child(child, child_of_control(form, *control));
+                return S_OK;
+            }
+        }
+        set_child(child, CHILDID_SELF);
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::accDoDefaultAction(VARIANT child) {
+    return guarded([&] {
+        const Control* control = nullptr;
+        if (!control_of(child, control)) {
+            return E_INVALIDARG;
+        }
+        const auto* button = dynamic_cast<const SpeedButton*>(control);
+        if (!button) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        // Posted, as a mouse click is queued: the click's rules (nothing while a box is up)
+        // apply when it runs, and the caller never waits for a box the click brings up.
+        window_->post_click(window_->buttons().index_of(*button));
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::put_accName(VARIANT, BSTR) {
+    return guarded([] { return DISP_E_MEMBERNOTFOUND; });
+}
+
+HRESULT STDMETHODCALLTYPE FormAccessible::put_accValue(VARIANT, BSTR) {
+    return guarded([] { return DISP_E_MEMBERNOTFOUND; });
+}
+
+} // namespace forms::win32

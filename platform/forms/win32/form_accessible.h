@@ -1,0 +1,100 @@
+// The accessible object of a form window's client area (MSAA), made at the first request of
+// a client. Its name is the window's caption and its value the text of the form's first edit
+// box; its children are the form's controls in creation order (child ids 1 to n) as simple
+// elements: each speed button a push button whose default action "Press" clicks it as the
+// mouse does, each edit box a text whose value is its text. Every state and place comes from
+// the form window's queries (the button rules, the controls' bounds). The edit boxes are
+// marked as polite live regions. After disconnect() every call fails with
+// RPC_E_DISCONNECTED and COM's connections to other programs are cut; the object itself goes
+// with its last reference.
+#pragma once
+
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include "forms/form.h"
+
+namespace forms::win32 {
+
+class FormWindow;
+struct AccessibilityLibraries;
+
+// COM interfaces have no virtual destructor by design: the object deletes itself in Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class FormAccessible final : public IAccessible {
+  public:
+    // Loads the libraries and enters a COM apartment on this thread; nullptr when that fails.
+    // The caller holds the one reference returned.
+    static FormAccessible* create(FormWindow& window) noexcept;
+
+    // The child id of a control of the form: its place in creation order, from 1.
+    static LONG child_of_control(const Form& form, const Control& control) noexcept;
+    // Objects alive in this process, for tests of reference leaks.
+    static long live_objects() noexcept;
+
+    // The answer to WM_GETOBJECT for the client area.
+    LRESULT answer(WPARAM wparam) noexcept;
+    // The window is going: cuts every connection, then drops the caller's reference.
+    void disconnect() noexcept;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    // IDispatch: no type information.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override;
+    // IAccessible
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override;
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override;
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override;
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override;
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override;
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override;
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override;
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override;
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override;
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override;
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override;
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override;
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override;
+    HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override;
+    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                          VARIANT child) override;
+    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override;
+    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override;
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override;
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override;
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
+
+  private:
+    FormAccessible(FormWindow& window, const AccessibilityLibraries& libraries,
+                   bool leave_apartment) noexcept;
+    ~FormAccessible();
+    FormAccessible(const FormAccessible&) = delete;
+    FormAccessible& operator=(const FormAccessible&) = delete;
+
+    // The control of a child id, nullptr for the object itself; false for an id out of range.
+    bool control_of(const VARIANT& child, const Control*& control) const noexcept;
+    // Runs the body while the window exists, with every failure turned into an HRESULT.
+    template <class Body> HRESULT guarded(Body&& body) noexcept;
+    HRESULT text(const std::u16string& value, BSTR* out) const noexcept;
+    RECT screen_rect(const Control& control) const noexcept;
+    const Edit* display() const noexcept;
+    void mark_live_regions() noexcept;
+
+    LONG references_ = 1;
+    FormWindow* window_; // we don't own it; nullptr once the window is gone
+    const AccessibilityLibraries& libraries_;
+    bool leave_apartment_;                   // we entered it: leave it at disconnect
+    IAccPropServices* properties_ = nullptr; // where the live regions are marked
+};
+#pragma GCC diagnostic pop
+
+} // namespace forms::win32
