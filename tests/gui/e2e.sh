@@ -143,6 +143,8 @@ display_view)
         local view
         view=$(probe display-view | tr -d '\r') || fail "the display could not be looked at"
         [ "$view" = "first visible 0, drawn as a fresh box" ] || fail "after $1: $view"
+        # The probe's reference box is a window of its own: the X focus may go with it.
+        timeout 10 xdotool windowfocus --sync "$xid" || fail "the window did not take the X focus back"
     }
     xdotool type --delay 5 '2*123456789012345678901234567890123'
     xdotool key Return
