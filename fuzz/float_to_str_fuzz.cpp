@@ -37,12 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exponent == 0 ? bits.significand & ~integer_bit : bits.significand | integer_bit;
     const char16_t separator = size > 10 && data[10] % 2 == 1 ? u'.' : u',';
 
-    unsigned char bytes[sizeof(rtl::Extended)] = {};
-    std::memcpy(bytes, &bits.significand, 8);
-    bytes[8] = static_cast<unsigned char>(bits.sign_exponent & 0xFF);
-    bytes[9] = static_cast<unsigned char>(bits.sign_exponent >> 8);
-    rtl::Extended value;
-    std::memcpy(&value, bytes, sizeof value);
+    const auto value = rtl::Extended::from_bits({bits.significand, bits.sign_exponent});
 
     char16_t buffer[rtl::float_text_capacity];
     const std::u16string written(buffer, rtl::format_float(value, separator, buffer));
@@ -53,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again) {
         fault("the text does not read back", bits);
     }
-    const bool normal = *again >= 0x1p-16382L || *again <= -0x1p-16382L;
+    const bool normal = again->bits().exponent() != 0;
     const std::u16string rewritten(buffer, rtl::format_float(*again, separator, buffer));
     if (normal && rewritten != written) {
         fault("the text does not write as itself once read back", bits);

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,6 +14,7 @@
 #include "rtl/arithmetic.h"
 #include "rtl/errors.h"
 #include "rtl/float_to_str.h"
+#include "rtl/powers_of_ten.h"
 #include "rtl/str_to_float.h"
 
 namespace {
@@ -49,22 +49,12 @@ class Random {
 };
 
 Bits80 bits_of(rtl::Extended value) {
-    unsigned char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    Bits80 b;
-    std::memcpy(&b.significand, bytes, 8);
-    b.sign_exponent = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
-    return b;
+    const rtl::ExtendedBits b = value.bits();
+    return {b.significand, b.sign_exponent};
 }
 
 rtl::Extended value_of(Bits80 b) {
-    unsigned char bytes[sizeof(rtl::Extended)] = {};
-    std::memcpy(bytes, &b.significand, 8);
-    bytes[8] = static_cast<unsigned char>(b.sign_exponent & 0xFF);
-    bytes[9] = static_cast<unsigned char>(b.sign_exponent >> 8);
-    rtl::Extended value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return rtl::Extended::from_bits({b.significand, b.sign_exponent});
 }
 
 std::string printable(std::u16string_view text) {
@@ -448,6 +438,25 @@ TEST(FloatToStrModel, ArithmeticResults) {
 }
 TEST(FloatToStrModel, RangeEdges) {
     check_writing(15, range_edges);
+}
+
+// The factors that both conversions scale by, each the extended value nearest to its power.
+TEST(PowersOfTen, EachFactorIsTheNearestValue) {
+    for (int k = 0; k < 32; ++k) {
+        EXPECT_EQ(bits_of(rtl::detail::small_powers_of_ten[k]),
+                  model::nearest("1e" + std::to_string(k)))
+            << k;
+    }
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(bits_of(rtl::detail::medium_powers_of_ten[k]),
+                  model::nearest("1e" + std::to_string(32 * k)))
+            << 32 * k;
+    }
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(bits_of(rtl::detail::large_powers_of_ten[k]),
+                  model::nearest("1e" + std::to_string(512 * k)))
+            << 512 * k;
+    }
 }
 
 // The model itself, on the cases whose results are known by heart, so that a fault in it
