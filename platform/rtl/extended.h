@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "rtl/extended_bits.h"
 #include "rtl/soft_extended.h"
@@ -33,24 +34,10 @@ class Extended {
     constexpr Extended() noexcept = default; // +0
 
     // Exact for every integer of up to 64 bits, and for every double.
-    template <std::integral Integer>
-    constexpr Extended(Integer value) noexcept
-#if QUANTORA_EXTENDED_X87
-        : value_(static_cast<long double>(value)){}
-#else
-        : value_(std::is_signed_v<Integer> ? soft::from_int64(static_cast<std::int64_t>(value))
-                                           : soft::from_uint64(static_cast<std::uint64_t>(value))) {
-    }
-#endif
-          constexpr Extended(double value) noexcept
-#if QUANTORA_EXTENDED_X87
-        : value_(value){}
-#else
-        : value_(soft::from_double(value)) {
-    }
-#endif
-          // Exact where long double is the x87 format (or double), else rounded to nearest even.
-          Extended(long double value) noexcept;
+    template <std::integral Integer> constexpr Extended(Integer value) noexcept;
+    constexpr Extended(double value) noexcept;
+    // Exact where long double is the x87 format (or double), else rounded to nearest even.
+    Extended(long double value) noexcept;
 
     static constexpr Extended from_bits(ExtendedBits bits) noexcept {
         Extended e;
@@ -155,6 +142,43 @@ class Extended {
 #endif
 };
 
+// On the x87 a signed integer loads exactly in any state; an unsigned one of 64 bits would
+// need an addition, rounded in the caller's precision, so it is built from the bits.
+template <std::integral Integer> constexpr Extended::Extended(Integer value) noexcept {
+#if QUANTORA_EXTENDED_X87
+    if constexpr (std::is_signed_v<Integer> || sizeof(Integer) < 8) {
+        value_ = static_cast<long double>(value);
+    } else {
+        auto bits = static_cast<std::uint64_t>(value);
+        if (!std::is_constant_evaluated()) {
+            __asm__("" : "+r"(bits));
+        }
+        value_ = std::bit_cast<long double>(x87_image(soft::from_uint64(bits)));
+    }
+#else
+    if constexpr (std::is_signed_v<Integer>) {
+        value_ = soft::from_int64(static_cast<std::int64_t>(value));
+    } else {
+        value_ = soft::from_uint64(static_cast<std::uint64_t>(value));
+    }
+#endif
+}
+
+// On the x87, built from the bits too: loading a double there faults on a subnormal when the
+// caller's word unmasks the denormal exception. The empty instruction keeps the compiler from
+// turning the bit work back into that load.
+constexpr Extended::Extended(double value) noexcept {
+#if QUANTORA_EXTENDED_X87
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    if (!std::is_constant_evaluated()) {
+        __asm__("" : "+r"(bits));
+    }
+    value_ = std::bit_cast<long double>(x87_image(soft::from_double(std::bit_cast<double>(bits))));
+#else
+    value_ = soft::from_double(value);
+#endif
+}
+
 inline Extended::Extended(long double value) noexcept {
 #if QUANTORA_EXTENDED_X87
     value_ = value;
@@ -174,19 +198,12 @@ inline Extended::Extended(long double value) noexcept {
 #endif
 }
 
+// Read from the bits: no x87 instruction, so no control word can make them fault.
 inline bool isinf(Extended value) noexcept {
-#if QUANTORA_EXTENDED_X87
-    return __builtin_isinf(value.native());
-#else
     return value.bits().is_inf();
-#endif
 }
 inline bool isnan(Extended value) noexcept {
-#if QUANTORA_EXTENDED_X87
-    return __builtin_isnan(value.native());
-#else
     return value.bits().is_nan();
-#endif
 }
 inline bool signbit(Extended value) noexcept {
     return value.bits().negative();
