@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "conversion_model.h"
@@ -25,19 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 10) {
         return 0;
     }
-    model::Bits80 bits;
-    std::memcpy(&bits.significand, data, 8);
-    bits.sign_exponent = static_cast<std::uint16_t>(data[8] | (data[9] << 8));
-    const unsigned exponent = bits.sign_exponent & 0x7FFFu;
-    if (exponent == 0x7FFF) {
+    const rtl::ExtendedBits bits = rtl::ExtendedBits::from_bytes(data).canonical();
+    if (bits.exponent() == rtl::ExtendedBits::max_exponent) {
         return 0; // infinities and NaNs: checked arithmetic never yields them
     }
-    constexpr std::uint64_t integer_bit = 1ULL << 63;
-    bits.significand =
-        exponent == 0 ? bits.significand & ~integer_bit : bits.significand | integer_bit;
     const char16_t separator = size > 10 && data[10] % 2 == 1 ? u'.' : u',';
 
-    const auto value = rtl::Extended::from_bits({bits.significand, bits.sign_exponent});
+    const auto value = rtl::Extended::from_bits(bits);
 
     char16_t buffer[rtl::float_text_capacity];
     const std::u16string written(buffer, rtl::format_float(value, separator, buffer));

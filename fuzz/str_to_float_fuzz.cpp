@@ -13,11 +13,6 @@
 
 namespace {
 
-model::Bits80 bits_of(rtl::Extended value) {
-    const rtl::ExtendedBits b = value.bits();
-    return {b.significand, b.sign_exponent};
-}
-
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "fault: %s\n", what);
     std::abort();
@@ -34,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto value = rtl::try_str_to_float(text, separator);
     const auto expected = model::read_number(text, separator);
-    if (value.has_value() != expected.has_value() || (value && bits_of(*value) != *expected)) {
+    if (value.has_value() != expected.has_value() || (value && value->bits() != *expected)) {
         fault("the conversion differs from the model");
     }
     if (!value) {

@@ -1,6 +1,7 @@
 // The software extended type against the x87, bit for bit, on seeded operand pairs: random
 // bit patterns, sparse significands (exact results and ties), subnormals, the exponent
-// extremes, pairs aimed at the overflow and underflow edges, and near cancellation.
+// extremes, infinities and NaNs, pairs aimed at the overflow and underflow edges, and near
+// cancellation.
 // QUANTORA_DIFF_SEED sets the seed, QUANTORA_DIFF_PAIRS the pairs per operation.
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,8 +53,7 @@ class Random {
 };
 
 ExtendedBits make(bool negative, unsigned exponent, std::uint64_t significand) {
-    significand = exponent == 0 ? significand & ~top : significand | top;
-    return ExtendedBits::make(negative, exponent, significand);
+    return ExtendedBits::make(negative, exponent, significand).canonical();
 }
 
 unsigned clamp_exponent(long long e) {
@@ -91,7 +90,17 @@ ExtendedBits operand(Random& r) {
         return make(negative, r.below(2) == 0 ? 0x7FFE - r.below(70) : 1 + r.below(70),
                     r.below(2) == 0 ? r.bits() : sparse(r));
     case 6:
-        return r.below(16) == 0 ? make(negative, 0, 0) : make(negative, r.below(0x7FFF), sparse(r));
+        switch (r.below(8)) {
+        case 0:
+            return make(negative, 0, 0);
+        case 1: { // infinities, quiet and signalling NaNs
+            const std::uint64_t quiet = r.below(2) == 0 ? 1ULL << 62 : 0;
+            return make(negative, ExtendedBits::max_exponent,
+                        r.below(4) == 0 ? 0 : quiet | r.bits() >> r.below(64));
+        }
+        default:
+            return make(negative, r.below(0x7FFF), sparse(r));
+        }
     default: // significands next to a power of two
         return make(negative, r.below(0x7FFF),
                     r.below(2) == 0 ? ~0ULL << r.below(8) : top + r.below(4));
@@ -105,7 +114,7 @@ void draw(Random& r, Operation op, ExtendedBits& a, ExtendedBits& b) {
     a = operand(r);
     b = operand(r);
     const unsigned kind = r.below(4);
-    if (kind == 0 || a.exponent() == 0) {
+    if (kind == 0 || a.exponent() == 0 || a.exponent() == ExtendedBits::max_exponent) {
         return;
     }
     const long long ea = a.exponent();
@@ -139,16 +148,6 @@ void draw(Random& r, Operation op, ExtendedBits& a, ExtendedBits& b) {
         return;
     }
     }
-}
-
-long double x87_of(ExtendedBits b) {
-    return std::bit_cast<long double>(rtl::x87_image(b));
-}
-
-ExtendedBits bits_of(long double value) {
-    rtl::X87Image image{};
-    std::memcpy(&image, &value, 10);
-    return rtl::bits_of_image(image);
 }
 
 std::string hex(ExtendedBits b) {
@@ -188,24 +187,24 @@ void compare_operation(Operation op, const char* name, std::uint64_t salt) {
     for (std::uint64_t i = 0; i < n; ++i) {
         ExtendedBits a, b;
         draw(r, op, a, b);
-        const long double x = x87_of(a);
-        const long double y = x87_of(b);
+        const long double x = rtl::to_x87(a);
+        const long double y = rtl::to_x87(b);
         ExtendedBits expected, got;
         switch (op) {
         case Operation::add:
-            expected = bits_of(x + y);
+            expected = rtl::bits_of_x87(x + y);
             got = soft::add(a, b);
             break;
         case Operation::subtract:
-            expected = bits_of(x - y);
+            expected = rtl::bits_of_x87(x - y);
             got = soft::subtract(a, b);
             break;
         case Operation::multiply:
-            expected = bits_of(x * y);
+            expected = rtl::bits_of_x87(x * y);
             got = soft::multiply(a, b);
             break;
         case Operation::divide:
-            expected = bits_of(x / y);
+            expected = rtl::bits_of_x87(x / y);
             got = soft::divide(a, b);
             break;
         }
@@ -241,9 +240,9 @@ TEST(SoftExtendedAgainstX87, ComparisonsAndConversions) {
         if (r.below(8) == 0) {
             b = a;
         }
-        const long double x = x87_of(a);
-        const long double y = x87_of(b);
-        const int expected_order = x < y ? -1 : x == y ? 0 : 1;
+        const long double x = rtl::to_x87(a);
+        const long double y = rtl::to_x87(b);
+        const int expected_order = x < y ? -1 : x == y ? 0 : x > y ? 1 : 2;
         if (soft::compare(a, b) != expected_order) {
             differences.add("compare " + hex(a) + " " + hex(b));
         }
@@ -253,12 +252,13 @@ TEST(SoftExtendedAgainstX87, ComparisonsAndConversions) {
             differences.add("to double " + hex(a));
         }
         const double from = std::bit_cast<double>(r.bits());
-        if (from == from && bits_of(static_cast<long double>(from)) != soft::from_double(from)) {
+        if (from == from &&
+            rtl::bits_of_x87(static_cast<long double>(from)) != soft::from_double(from)) {
             differences.add("from double " + std::to_string(std::bit_cast<std::uint64_t>(from)));
         }
         const std::uint64_t u = r.bits() >> r.below(64);
-        if (bits_of(static_cast<long double>(u)) != soft::from_uint64(u) ||
-            bits_of(static_cast<long double>(static_cast<std::int64_t>(u))) !=
+        if (rtl::bits_of_x87(static_cast<long double>(u)) != soft::from_uint64(u) ||
+            rtl::bits_of_x87(static_cast<long double>(static_cast<std::int64_t>(u))) !=
                 soft::from_int64(static_cast<std::int64_t>(u))) {
             differences.add("from integer " + std::to_string(u));
         }

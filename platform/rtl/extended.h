@@ -18,8 +18,7 @@
 #include "rtl/extended_bits.h"
 #include "rtl/soft_extended.h"
 
-#if !defined(QUANTORA_SOFT_EXTENDED) && (defined(__x86_64__) || defined(__i386__)) &&              \
-    LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#if !defined(QUANTORA_SOFT_EXTENDED) && QUANTORA_LONG_DOUBLE_IS_X87
 #define QUANTORA_EXTENDED_X87 1
 #else
 #define QUANTORA_EXTENDED_X87 0
@@ -42,7 +41,7 @@ class Extended {
     static constexpr Extended from_bits(ExtendedBits bits) noexcept {
         Extended e;
 #if QUANTORA_EXTENDED_X87
-        e.value_ = std::bit_cast<long double>(x87_image(bits));
+        e.value_ = to_x87(bits);
 #else
         e.value_ = bits;
 #endif
@@ -51,9 +50,7 @@ class Extended {
 
     ExtendedBits bits() const noexcept {
 #if QUANTORA_EXTENDED_X87
-        X87Image image{};
-        std::memcpy(&image, &value_, 10);
-        return bits_of_image(image);
+        return bits_of_x87(value_);
 #else
         return value_;
 #endif
@@ -72,7 +69,7 @@ class Extended {
 #if QUANTORA_EXTENDED_X87
         a.value_ = -a.value_;
 #else
-        a.value_.sign_exponent = static_cast<std::uint16_t>(a.value_.sign_exponent ^ 0x8000u);
+        a.value_ = a.value_.negated();
 #endif
         return a;
     }
@@ -142,18 +139,21 @@ class Extended {
 #endif
 };
 
-// On the x87 a signed integer loads exactly in any state; an unsigned one of 64 bits would
-// need an addition, rounded in the caller's precision, so it is built from the bits.
+// On the x87 a signed integer loads exactly in any state; an unsigned one of 64 bits above the
+// signed range would need an addition, rounded in the caller's precision, so it is built from
+// the bits.
 template <std::integral Integer> constexpr Extended::Extended(Integer value) noexcept {
 #if QUANTORA_EXTENDED_X87
     if constexpr (std::is_signed_v<Integer> || sizeof(Integer) < 8) {
         value_ = static_cast<long double>(value);
+    } else if (value <= static_cast<Integer>(std::numeric_limits<std::int64_t>::max())) {
+        value_ = static_cast<long double>(static_cast<std::int64_t>(value));
     } else {
         auto bits = static_cast<std::uint64_t>(value);
         if (!std::is_constant_evaluated()) {
             __asm__("" : "+r"(bits));
         }
-        value_ = std::bit_cast<long double>(x87_image(soft::from_uint64(bits)));
+        value_ = to_x87(soft::from_uint64(bits));
     }
 #else
     if constexpr (std::is_signed_v<Integer>) {
@@ -173,7 +173,7 @@ constexpr Extended::Extended(double value) noexcept {
     if (!std::is_constant_evaluated()) {
         __asm__("" : "+r"(bits));
     }
-    value_ = std::bit_cast<long double>(x87_image(soft::from_double(std::bit_cast<double>(bits))));
+    value_ = to_x87(soft::from_double(std::bit_cast<double>(bits)));
 #else
     value_ = soft::from_double(value);
 #endif
@@ -182,10 +182,8 @@ constexpr Extended::Extended(double value) noexcept {
 inline Extended::Extended(long double value) noexcept {
 #if QUANTORA_EXTENDED_X87
     value_ = value;
-#elif LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-    X87Image image{};
-    std::memcpy(&image, &value, 10);
-    value_ = bits_of_image(image);
+#elif QUANTORA_LONG_DOUBLE_IS_X87
+    value_ = bits_of_x87(value);
 #elif LDBL_MANT_DIG == 113
     std::uint64_t words[2];
     static_assert(sizeof words == sizeof value);
@@ -198,9 +196,24 @@ inline Extended::Extended(long double value) noexcept {
 #endif
 }
 
-// Read from the bits: no x87 instruction, so no control word can make them fault.
+#if QUANTORA_EXTENDED_X87
+// The x87's class of a value (C3, C2 and C0 of the status word after fxam): fxam raises
+// nothing under any control word, and the value need not go through memory, where reading
+// back part of an 80-bit store stalls.
+inline unsigned x87_class(long double value) noexcept {
+    unsigned short status = 0;
+    __asm__("fxam\n\tfnstsw %0" : "=a"(status) : "t"(value));
+    return status & 0x4500u;
+}
+#endif
+
+// Neither executes an x87 instruction that a control word can make fault.
 inline bool isinf(Extended value) noexcept {
+#if QUANTORA_EXTENDED_X87
+    return x87_class(value.native()) == 0x0500u;
+#else
     return value.bits().is_inf();
+#endif
 }
 inline bool isnan(Extended value) noexcept {
     return value.bits().is_nan();

@@ -20,7 +20,8 @@ constexpr std::uint64_t ten_to_15 = 1'000'000'000'000'000ULL;
 // no x87 rounding-mode switch.
 std::uint64_t round_to_integer(Extended y) noexcept {
     constexpr std::uint64_t two_to_63 = std::uint64_t{1} << 63;
-    const Extended shifted = y + Extended(two_to_63);
+    static constexpr Extended offset = Extended::from_bits({two_to_63, ExtendedBits::bias + 63});
+    const Extended shifted = y + offset;
     return shifted.bits().significand - two_to_63;
 }
 

@@ -26,7 +26,8 @@ constexpr Bits quiet(Bits nan) {
     return nan;
 }
 
-// The NaN operand that the x87 passes on: the one with the larger significand, quieted.
+// The NaN operand that the x87 passes on, quieted: the one with the larger significand (so of
+// a quiet and a signalling one the quiet one).
 Bits propagate_nan(Bits a, Bits b) {
     if (!a.is_nan()) {
         return quiet(b);
@@ -34,10 +35,8 @@ Bits propagate_nan(Bits a, Bits b) {
     if (!b.is_nan()) {
         return quiet(a);
     }
-    const std::uint64_t payload_a = a.significand | (1ULL << 62);
-    const std::uint64_t payload_b = b.significand | (1ULL << 62);
-    if (payload_a != payload_b) {
-        return quiet(payload_a > payload_b ? a : b);
+    if (a.significand != b.significand) {
+        return quiet(a.significand > b.significand ? a : b);
     }
     return quiet(a.negative() ? b : a);
 }

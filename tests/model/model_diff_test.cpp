@@ -48,15 +48,6 @@ class Random {
     std::mt19937_64 engine_;
 };
 
-Bits80 bits_of(rtl::Extended value) {
-    const rtl::ExtendedBits b = value.bits();
-    return {b.significand, b.sign_exponent};
-}
-
-rtl::Extended value_of(Bits80 b) {
-    return rtl::Extended::from_bits({b.significand, b.sign_exponent});
-}
-
 std::string printable(std::u16string_view text) {
     std::string out;
     const std::size_t shown = text.size() > 120 ? 100 : text.size();
@@ -272,7 +263,7 @@ void check_reading(int salt, const std::function<TextCase(Random&)>& generate) {
         const auto product = rtl::try_str_to_float(c.text, c.separator);
         const auto expected = model::read_number(c.text, c.separator);
         const std::optional<Bits80> got =
-            product ? std::optional<Bits80>(bits_of(*product)) : std::nullopt;
+            product ? std::optional<Bits80>(product->bits()) : std::nullopt;
         if (got != expected) {
             mismatches.add("'" + printable(c.text) + "' separator '" +
                            printable(std::u16string(1, c.separator)) + "': product " +
@@ -304,16 +295,9 @@ TEST(StrToFloatModel, Grammar) {
 // ---- Values ---------------------------------------------------------------------------
 
 Bits80 canonical(Random& r) {
-    Bits80 b;
-    const auto exponent = static_cast<std::uint16_t>(r.below(0x7FFF));
-    b.significand = r.bits();
-    if (exponent == 0) {
-        b.significand &= ~(1ULL << 63);
-    } else {
-        b.significand |= 1ULL << 63;
-    }
-    b.sign_exponent = static_cast<std::uint16_t>(exponent | (r.one_in(2) ? 0x8000 : 0));
-    return b;
+    const auto exponent = static_cast<unsigned>(r.below(Bits80::max_exponent));
+    const std::uint64_t significand = r.bits();
+    return Bits80::make(r.one_in(2), exponent, significand).canonical();
 }
 
 std::string ascii_digits(Random& r, std::size_t count) {
@@ -331,10 +315,7 @@ long long decimal_exponent(Random& r, std::size_t count) {
 }
 
 Bits80 negated_sometimes(Random& r, Bits80 b) {
-    if (r.one_in(2)) {
-        b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ 0x8000);
-    }
-    return b;
+    return r.one_in(2) ? b.negated() : b;
 }
 
 // Values whose 16th significant digit is a 5 followed by zeros, or just around it: where
@@ -366,20 +347,20 @@ Bits80 arithmetic_results(Random& r) {
         const std::size_t nb = 1 + r.below(17);
         const long long ea = r.one_in(2) ? r.between(-20, 20) : decimal_exponent(r, na);
         const long long eb = r.one_in(2) ? r.between(-20, 20) : decimal_exponent(r, nb);
-        const rtl::Extended a =
-            value_of(model::nearest(ascii_digits(r, na) + "e" + std::to_string(ea)));
-        const rtl::Extended b =
-            value_of(model::nearest(ascii_digits(r, nb) + "e" + std::to_string(eb)));
+        const rtl::Extended a = rtl::Extended::from_bits(
+            model::nearest(ascii_digits(r, na) + "e" + std::to_string(ea)));
+        const rtl::Extended b = rtl::Extended::from_bits(
+            model::nearest(ascii_digits(r, nb) + "e" + std::to_string(eb)));
         try {
             switch (r.below(4)) {
             case 0:
-                return bits_of(rtl::add(a, -b));
+                return rtl::add(a, -b).bits();
             case 1:
-                return bits_of(rtl::subtract(a, b * 3));
+                return rtl::subtract(a, b * 3).bits();
             case 2:
-                return bits_of(rtl::multiply(a, b));
+                return rtl::multiply(a, b).bits();
             default:
-                return bits_of(rtl::divide(a, b));
+                return rtl::divide(a, b).bits();
             }
         } catch (const rtl::Error&) {
             // An overflow: draw again.
@@ -414,7 +395,8 @@ void check_writing(int salt, const std::function<Bits80(Random&)>& generate) {
     for (int i = 0; i < cases_per_category; ++i) {
         const Bits80 value = generate(r);
         const char16_t sep = r.one_in(4) ? u'.' : u',';
-        const std::u16string product(buffer, rtl::format_float(value_of(value), sep, buffer));
+        const std::u16string product(
+            buffer, rtl::format_float(rtl::Extended::from_bits(value), sep, buffer));
         const std::u16string expected = model::write_number(value, sep);
         if (product != expected) {
             mismatches.add(model::hex(value) + ": product '" + printable(product) + "', model '" +
@@ -443,17 +425,17 @@ TEST(FloatToStrModel, RangeEdges) {
 // The factors that both conversions scale by, each the extended value nearest to its power.
 TEST(PowersOfTen, EachFactorIsTheNearestValue) {
     for (int k = 0; k < 32; ++k) {
-        EXPECT_EQ(bits_of(rtl::detail::small_powers_of_ten[k]),
+        EXPECT_EQ(rtl::detail::small_powers_of_ten[k].bits(),
                   model::nearest("1e" + std::to_string(k)))
             << k;
     }
     for (int k = 0; k < 16; ++k) {
-        EXPECT_EQ(bits_of(rtl::detail::medium_powers_of_ten[k]),
+        EXPECT_EQ(rtl::detail::medium_powers_of_ten[k].bits(),
                   model::nearest("1e" + std::to_string(32 * k)))
             << 32 * k;
     }
     for (int k = 0; k < 10; ++k) {
-        EXPECT_EQ(bits_of(rtl::detail::large_powers_of_ten[k]),
+        EXPECT_EQ(rtl::detail::large_powers_of_ten[k].bits(),
                   model::nearest("1e" + std::to_string(512 * k)))
             << 512 * k;
     }
