@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "rtl/wide_integer.h"
+
 namespace rtl::soft {
 namespace {
 
@@ -41,56 +43,7 @@ Bits propagate_nan(Bits a, Bits b) {
     return quiet(a.negative() ? b : a);
 }
 
-// An unsigned 128-bit number as two halves.
-struct Wide {
-    std::uint64_t high;
-    std::uint64_t low;
-};
-
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 uint128;
-
-Wide multiply_wide(std::uint64_t a, std::uint64_t b) {
-    const uint128 product = static_cast<uint128>(a) * b;
-    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
-}
-
-// (high * 2^64 + low) / divisor for high < divisor, so that the quotient fits in 64 bits.
-std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
-                          std::uint64_t& remainder) {
-    const uint128 dividend = (static_cast<uint128>(high) << 64) | low;
-    const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
-    remainder = static_cast<std::uint64_t>(dividend - static_cast<uint128>(quotient) * divisor);
-    return quotient;
-}
-#else
-Wide multiply_wide(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t a0 = a & 0xFFFF'FFFFu, a1 = a >> 32;
-    const std::uint64_t b0 = b & 0xFFFF'FFFFu, b1 = b >> 32;
-    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFF'FFFFu) + (p10 & 0xFFFF'FFFFu);
-    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
-            (middle << 32) | (p00 & 0xFFFF'FFFFu)};
-}
-
-// Bit by bit: only compilers without a 128-bit integer come here.
-std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
-                          std::uint64_t& remainder) {
-    std::uint64_t quotient = 0;
-    for (int i = 0; i < 64; ++i) {
-        const bool carry = (high >> 63) != 0;
-        high = (high << 1) | (low >> 63);
-        low <<= 1;
-        quotient <<= 1;
-        if (carry || high >= divisor) {
-            high -= divisor;
-            quotient |= 1;
-        }
-    }
-    remainder = high;
-    return quotient;
-}
-#endif
+using wide::Wide;
 
 // Shifts right by n, folding every bit shifted out into the lowest bit (it only tells the
 // rounding that the value was not exact).
@@ -262,7 +215,7 @@ Bits multiply(Bits a, Bits b) noexcept {
     }
     const Normal x = normal_of(a);
     const Normal y = normal_of(b);
-    Wide product = multiply_wide(x.significand, y.significand);
+    Wide product = wide::multiply(x.significand, y.significand);
     int exponent = x.exponent + y.exponent - bias + 1;
     if ((product.high & top_bit) == 0) {
         product.high = (product.high << 1) | (product.low >> 63);
@@ -297,12 +250,12 @@ Bits divide(Bits a, Bits b) noexcept {
     if (x.significand >= y.significand) {
         // The quotient is 1.q: its first bit is known, 64 more come from the division.
         const std::uint64_t q =
-            divide_wide(x.significand - y.significand, 0, y.significand, remainder);
+            wide::divide(x.significand - y.significand, 0, y.significand, remainder);
         quotient.high = top_bit | (q >> 1);
         quotient.low = (q << 63) | (remainder != 0 ? 1 : 0);
     } else {
         // 0.1q: 64 bits from the division, the rounding bit from the remainder doubled.
-        quotient.high = divide_wide(x.significand, 0, y.significand, remainder);
+        quotient.high = wide::divide(x.significand, 0, y.significand, remainder);
         const bool half = remainder >= y.significand - remainder;
         const std::uint64_t rest = half ? remainder - (y.significand - remainder) : 2 * remainder;
         quotient.low = (half ? top_bit : 0) | (rest != 0 ? 1 : 0);
