@@ -146,15 +146,22 @@ planted_dll)
     grep -qi 'system32\\uxtheme.dll' <<<"$modules" || fail "uxtheme was not loaded from the system folder"
     ;;
 foreign_control_word)
-    # A DLL in the program's thread loads another x87 control word before each message: the
-    # window must show what the scripted tool shows for the same keys, with the same boxes.
+    # A DLL in the program's thread loads another x87 control word before each message (037F
+    # with "mmx": the normal word, and the register stack left full by MMX code): the window
+    # must show what the scripted tool shows for the same keys, with the same boxes.
     tools=$(dirname "$probe_exe")
     script_tool=$(dirname "$exe")/../tools/script/quantora-script.exe
     for spec in "027F 1/3*3=" "027F 1234567890123456+0=" "007F 1/3*3=" "0F7F 1/12*12=" \
-        "0B7F 5/11*11=" "0377 {text:1E4999}+" "0377 100000000000000000000*=*=*=*="; do
+        "0B7F 5/11*11=" "0377 {text:1E4999}+" "0377 100000000000000000000*=*=*=*=" \
+        "mmx 2/3*3=" "mmx {text:1E4999}+"; do
         word=${spec%% *}
         keys=${spec#* }
-        app_env=(LC_ALL=pt_BR.UTF-8 QUANTORA_FOREIGN_CONTROL_WORD=$word)
+        mmx=0
+        if [ "$word" = mmx ]; then
+            word=037F
+            mmx=1
+        fi
+        app_env=(LC_ALL=pt_BR.UTF-8 QUANTORA_FOREIGN_CONTROL_WORD=$word QUANTORA_FOREIGN_MMX=$mmx)
         answer=$(printf '%s\n' "$keys" | env "${app_env[@]}" "$run" "$script_tool" | tr -d '\r')
         display=$(sed -n 's/^{"display": "\([^"]*\)".*/\1/p' <<<"$answer")
         boxes=$(grep -o '"text": "[^"]*"' <<<"$answer" | sed 's/^"text": "//; s/"$//') || true
