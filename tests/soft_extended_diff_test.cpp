@@ -79,7 +79,7 @@ ExtendedBits operand(Random& r) {
     switch (r.below(8)) {
     case 0:
     case 1: // any finite pattern
-        return make(negative, r.below(0x7FFF), r.bits());
+        return make(negative, r.below(ExtendedBits::max_exponent), r.bits());
     case 2: // around one
         return make(negative, ExtendedBits::bias - 70 + r.below(140), r.bits());
     case 3:
@@ -99,10 +99,10 @@ ExtendedBits operand(Random& r) {
                         r.below(4) == 0 ? 0 : quiet | r.bits() >> r.below(64));
         }
         default:
-            return make(negative, r.below(0x7FFF), sparse(r));
+            return make(negative, r.below(ExtendedBits::max_exponent), sparse(r));
         }
     default: // significands next to a power of two
-        return make(negative, r.below(0x7FFF),
+        return make(negative, r.below(ExtendedBits::max_exponent),
                     r.below(2) == 0 ? ~0ULL << r.below(8) : top + r.below(4));
     }
 }

@@ -46,11 +46,8 @@ constexpr ExtendedBits from_int64(std::int64_t value) noexcept {
     const bool negative = value < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    ExtendedBits b = from_uint64(magnitude);
-    if (negative) {
-        b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent | 0x8000u);
-    }
-    return b;
+    const ExtendedBits b = from_uint64(magnitude);
+    return negative ? b.negated() : b;
 }
 
 constexpr ExtendedBits from_double(double value) noexcept {

@@ -130,7 +130,7 @@ void from_bits(mpfr_ptr x, Bits80 bits) {
         throw std::invalid_argument("the model takes finite values only");
     }
     mpfr_set_uj(x, bits.significand, MPFR_RNDN);
-    const long shift = biased == 0 ? -16445 : static_cast<long>(biased) - 16383 - 63;
+    const long shift = biased == 0 ? -16445 : static_cast<long>(biased) - Bits80::bias - 63;
     mpfr_mul_2si(x, x, shift, MPFR_RNDN);
     if (bits.negative()) {
         mpfr_neg(x, x, MPFR_RNDN);

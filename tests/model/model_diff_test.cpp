@@ -369,7 +369,7 @@ Bits80 arithmetic_results(Random& r) {
 }
 
 Bits80 range_edges(Random& r) {
-    constexpr std::uint64_t top = 1ULL << 63;
+    constexpr std::uint64_t top = Bits80::integer_bit;
     switch (r.below(5)) {
     case 0: // the largest values
         return negated_sometimes(
@@ -455,7 +455,8 @@ TEST(ConversionModel, KnownValues) {
     EXPECT_EQ(model::write_number(model::nearest("0.00001"), u','), u"1E-5");
     EXPECT_EQ(model::write_number(model::nearest("999999999999999"), u','), u"999999999999999");
     EXPECT_EQ(model::write_number(model::nearest("0.000123"), u','), u"0,000123");
-    EXPECT_EQ(model::write_number(model::step_away(Bits80{1ULL << 63, 1}, -1), u','), u"0");
+    EXPECT_EQ(model::write_number(model::step_away(Bits80{Bits80::integer_bit, 1}, -1), u','),
+              u"0");
 }
 
 } // namespace
