@@ -151,11 +151,11 @@ foreign_control_word)
     # must show what the scripted tool shows for the same keys, with the same boxes.
     tools=$(dirname "$probe_exe")
     script_tool=$(dirname "$exe")/../tools/script/quantora-script.exe
-    for spec in "027F 1/3*3=" "027F 1234567890123456+0=" "007F 1/3*3=" "0F7F 1/12*12=" \
+    for entry in "027F 1/3*3=" "027F 1234567890123456+0=" "007F 1/3*3=" "0F7F 1/12*12=" \
         "0B7F 5/11*11=" "0377 {text:1E4999}+" "0377 100000000000000000000*=*=*=*=" \
         "mmx 2/3*3=" "mmx {text:1E4999}+"; do
-        word=${spec%% *}
-        keys=${spec#* }
+        word=${entry%% *}
+        keys=${entry#* }
         mmx=0
         if [ "$word" = mmx ]; then
             word=037F
@@ -193,7 +193,7 @@ foreign_control_word)
             [ $SECONDS -lt $deadline ] || fail "the program did not end"
             sleep 0.05
         done
-        echo "word $word, '$spec': display '$display' as the scripted tool shows"
+        echo "word $word, '$entry': display '$display' as the scripted tool shows"
     done
     ;;
 imports)
