@@ -1,5 +1,6 @@
 // StrToFloat and FloatToStr against glibc's strtold and snprintf("%.15Lg") on the same
-// inputs, in one run; prints the speed ratios at the end.
+// inputs, in the representation of this build (the x87 or the software type), and each
+// checked operation of the run time against the software type's; prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "rtl/arithmetic.h"
 #include "rtl/float_to_str.h"
+#include "rtl/soft_extended.h"
 #include "rtl/str_to_float.h"
 
 namespace {
@@ -40,6 +43,7 @@ struct Inputs {
     std::vector<std::u16string> ours;
     std::vector<std::string> glibc; // "." as the separator, as strtold in the C locale wants
     std::vector<rtl::Extended> values;
+    std::vector<long double> glibc_values;
 };
 
 Inputs make(const std::vector<std::string>& texts) {
@@ -51,6 +55,7 @@ Inputs make(const std::vector<std::string>& texts) {
             ch = ch == ',' ? '.' : ch;
         }
         in.values.push_back(*rtl::try_str_to_float(u, u','));
+        in.glibc_values.push_back(std::strtold(c.c_str(), nullptr));
         in.ours.push_back(std::move(u));
         in.glibc.push_back(std::move(c));
     }
@@ -97,12 +102,72 @@ void Snprintf(benchmark::State& state) {
     const Inputs& in = inputs(state.range(0) != 0);
     char buffer[64];
     for (auto _ : state) {
-        for (rtl::Extended value : in.values) {
+        for (long double value : in.glibc_values) {
             benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", value));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(in.values.size()));
 }
+
+// Operand pairs as the calculator meets them: the values of the mix, each with each.
+struct Pairs {
+    std::vector<rtl::Extended> a, b;
+    std::vector<rtl::ExtendedBits> a_bits, b_bits;
+};
+
+const Pairs& pairs() {
+    static const Pairs p = [] {
+        Pairs out;
+        const Inputs& in = inputs(false);
+        for (rtl::Extended x : in.values) {
+            for (rtl::Extended y : in.values) {
+                out.a.push_back(x);
+                out.b.push_back(y);
+                out.a_bits.push_back(x.bits());
+                out.b_bits.push_back(y.bits());
+            }
+        }
+        return out;
+    }();
+    return p;
+}
+
+// The run time's checked operation, in this build's representation.
+template <rtl::Extended (*operation)(rtl::Extended, rtl::Extended)>
+void Operation(benchmark::State& state) {
+    const Pairs& p = pairs();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < p.a.size(); ++i) {
+            benchmark::DoNotOptimize(operation(p.a[i], p.b[i]));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(p.a.size()));
+}
+
+// The software type's operation with the same overflow check.
+template <rtl::ExtendedBits (*operation)(rtl::ExtendedBits, rtl::ExtendedBits)>
+void SoftOperation(benchmark::State& state) {
+    const Pairs& p = pairs();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < p.a.size(); ++i) {
+            const rtl::ExtendedBits r = operation(p.a_bits[i], p.b_bits[i]);
+            if (r.is_inf()) {
+                state.SkipWithError("overflow");
+            }
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(p.a.size()));
+}
+
+BENCHMARK(Operation<rtl::add>)->Name("Add");
+BENCHMARK(SoftOperation<rtl::soft::add>)->Name("SoftAdd");
+BENCHMARK(Operation<rtl::subtract>)->Name("Subtract");
+BENCHMARK(SoftOperation<rtl::soft::subtract>)->Name("SoftSubtract");
+BENCHMARK(Operation<rtl::multiply>)->Name("Multiply");
+BENCHMARK(SoftOperation<rtl::soft::multiply>)->Name("SoftMultiply");
+BENCHMARK(Operation<rtl::divide>)->Name("Divide");
+BENCHMARK(SoftOperation<rtl::soft::divide>)->Name("SoftDivide");
 
 BENCHMARK(StrToFloat)->Arg(0)->Arg(1);
 BENCHMARK(Strtold)->Arg(0)->Arg(1);
@@ -145,9 +210,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.per_item_ns;
     auto ratio = [&](const char* a, const char* b) { return t.at(a) / t.at(b); };
-    if (t.size() < 8) {
+    if (t.size() < 16) {
         return 0; // a filtered run: no ratios to show
     }
+    std::printf("\nrepresentation of this build: %s\n",
+                rtl::extended_is_x87 ? "x87 (guarded)" : "software");
     std::printf("\nper item: StrToFloat %.1f ns (extended %.1f), strtold %.1f ns (extended %.1f)\n",
                 t["StrToFloat/0"], t["StrToFloat/1"], t["Strtold/0"], t["Strtold/1"]);
     std::printf("          FloatToStr %.1f ns (extended %.1f), %%.15Lg %.1f ns (extended %.1f)\n",
@@ -160,5 +227,10 @@ int main(int argc, char** argv) {
                 ratio("StrToFloat/1", "StrToFloat/0"));
     std::printf("FloatToStr, extended range / mix:         %.2f (target <= 2)\n",
                 ratio("FloatToStr/1", "FloatToStr/0"));
+    for (const char* op : {"Add", "Subtract", "Multiply", "Divide"}) {
+        const std::string soft = std::string("Soft") + op;
+        std::printf("%-8s %5.1f ns, software type %5.1f ns: %.2f (target <= 4)\n", op, t[op],
+                    t[soft], t[soft] / t[op]);
+    }
     return 0;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "conversion_model.h"
@@ -25,24 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 10) {
         return 0;
     }
-    model::Bits80 bits;
-    std::memcpy(&bits.significand, data, 8);
-    bits.sign_exponent = static_cast<std::uint16_t>(data[8] | (data[9] << 8));
-    const unsigned exponent = bits.sign_exponent & 0x7FFFu;
-    if (exponent == 0x7FFF) {
+    const rtl::ExtendedBits bits = rtl::ExtendedBits::from_bytes(data).canonical();
+    if (bits.exponent() == rtl::ExtendedBits::max_exponent) {
         return 0; // infinities and NaNs: checked arithmetic never yields them
     }
-    constexpr std::uint64_t integer_bit = 1ULL << 63;
-    bits.significand =
-        exponent == 0 ? bits.significand & ~integer_bit : bits.significand | integer_bit;
     const char16_t separator = size > 10 && data[10] % 2 == 1 ? u'.' : u',';
 
-    unsigned char bytes[sizeof(rtl::Extended)] = {};
-    std::memcpy(bytes, &bits.significand, 8);
-    bytes[8] = static_cast<unsigned char>(bits.sign_exponent & 0xFF);
-    bytes[9] = static_cast<unsigned char>(bits.sign_exponent >> 8);
-    rtl::Extended value;
-    std::memcpy(&value, bytes, sizeof value);
+    const auto value = rtl::Extended::from_bits(bits);
 
     char16_t buffer[rtl::float_text_capacity];
     const std::u16string written(buffer, rtl::format_float(value, separator, buffer));
@@ -53,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again) {
         fault("the text does not read back", bits);
     }
-    const bool normal = *again >= 0x1p-16382L || *again <= -0x1p-16382L;
+    const bool normal = again->bits().exponent() != 0;
     const std::u16string rewritten(buffer, rtl::format_float(*again, separator, buffer));
     if (normal && rewritten != written) {
         fault("the text does not write as itself once read back", bits);

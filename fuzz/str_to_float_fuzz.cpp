@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "conversion_model.h"
@@ -13,15 +12,6 @@
 #include "rtl/str_to_float.h"
 
 namespace {
-
-model::Bits80 bits_of(rtl::Extended value) {
-    unsigned char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    model::Bits80 b;
-    std::memcpy(&b.significand, bytes, 8);
-    b.sign_exponent = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
-    return b;
-}
 
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "fault: %s\n", what);
@@ -39,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto value = rtl::try_str_to_float(text, separator);
     const auto expected = model::read_number(text, separator);
-    if (value.has_value() != expected.has_value() || (value && bits_of(*value) != *expected)) {
+    if (value.has_value() != expected.has_value() || (value && value->bits() != *expected)) {
         fault("the conversion differs from the model");
     }
     if (!value) {
         return 0;
     }
-    if (*value != *value || *value - *value != 0) {
+    if (rtl::isinf(*value) || rtl::isnan(*value)) {
         fault("the conversion gave a value that is not finite");
     }
 
@@ -59,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     char16_t second[rtl::float_text_capacity];
     const std::u16string rewritten(second, rtl::format_float(*again, u',', second));
-    const bool normal = *again >= 0x1p-16382L || *again <= -0x1p-16382L;
+    const bool normal = again->bits().exponent() != 0;
     if (normal && rewritten != written) {
         fault("a written text does not write as itself once read back");
     }

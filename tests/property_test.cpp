@@ -13,6 +13,7 @@
 
 #include "U_principal.h"
 #include "headless_calculator.h"
+#include "rtl/arithmetic.h"
 #include "rtl/float_to_str.h"
 #include "rtl/str_to_float.h"
 #include "rtl/text.h"
@@ -178,13 +179,13 @@ TEST(RandomKeySequences, OperatorsLeaveTheStateTheRoutineGives) {
             EXPECT_EQ(after.operador, operator_of(code));
             const auto value = rtl::try_str_to_float(after.display, u',');
             ASSERT_TRUE(value) << "a completed operator left a display that is not a number";
-            EXPECT_EQ(after.numero_bits, std::bit_cast<std::uint64_t>(static_cast<double>(*value)));
+            EXPECT_EQ(after.numero_bits, std::bit_cast<std::uint64_t>(rtl::to_double(*value)));
 
             const std::size_t messages_after = messages(calc);
             const bool wrote_result = !before.operador.empty() && messages_after == messages_before;
             // The one exception: a text just above the smallest normal value reads back below
             // it, which writes as "0".
-            const bool normal = std::fabs(*value) >= 0x1p-16382L;
+            const bool normal = value->bits().exponent() != 0;
             if (wrote_result && normal) {
                 ++results_written;
                 EXPECT_EQ(shown(rtl::FloatToStr(*value)), shown(after.display))

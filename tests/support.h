@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -15,18 +15,16 @@
 
 namespace test {
 
-inline std::u16string u16(std::string_view utf8) { return rtl::from_utf8(utf8).value(); }
+inline std::u16string u16(std::string_view utf8) {
+    return rtl::from_utf8(utf8).value();
+}
 
 // The 80 bits of an extended value as sign/exponent and significand, for exact comparison.
 inline std::string hex_bits(rtl::Extended value) {
-    unsigned char bytes[sizeof(rtl::Extended)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, bytes, 8);
-    const unsigned top = static_cast<unsigned>(bytes[8] | (bytes[9] << 8));
+    const rtl::ExtendedBits bits = value.bits();
     char text[40];
-    std::snprintf(text, sizeof text, "%04x:%016llx", top,
-                  static_cast<unsigned long long>(significand));
+    std::snprintf(text, sizeof text, "%04x:%016llx", static_cast<unsigned>(bits.sign_exponent),
+                  static_cast<unsigned long long>(bits.significand));
     return text;
 }
 
@@ -42,7 +40,9 @@ inline script::Outcome run(std::string_view script_utf8) {
 inline script::Box message(std::string_view text) {
     return {script::Box::Kind::message, u16(text)};
 }
-inline script::Box error(std::string_view text) { return {script::Box::Kind::error, u16(text)}; }
+inline script::Box error(std::string_view text) {
+    return {script::Box::Kind::error, u16(text)};
+}
 
 inline void PrintTo(const script::Box& box, std::ostream* os) {
     *os << (box.kind == script::Box::Kind::message ? "message " : "error ")
@@ -52,5 +52,13 @@ inline void PrintTo(const script::Box& box, std::ostream* os) {
 } // namespace test
 
 namespace script {
-inline void PrintTo(const Box& box, std::ostream* os) { test::PrintTo(box, os); }
+inline void PrintTo(const Box& box, std::ostream* os) {
+    test::PrintTo(box, os);
+}
 } // namespace script
+
+namespace rtl {
+inline void PrintTo(Extended value, std::ostream* os) {
+    *os << test::hex_bits(value);
+}
+} // namespace rtl

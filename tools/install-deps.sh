@@ -7,6 +7,7 @@ packages=(
     cmake g++ make pkg-config
     libgtest-dev googletest libbenchmark-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    g++-aarch64-linux-gnu qemu-user
     wine wine64 fonts-wine
     xvfb xdotool x11-xkb-utils x11-utils x11-apps imagemagick
     libmpfr-dev clang libclang-rt-14-dev valgrind

@@ -5,6 +5,7 @@
 
 #include "rtl/decimal_separator.h"
 #include "rtl/powers_of_ten.h"
+#include "rtl/x87.h"
 
 namespace rtl {
 namespace {
@@ -14,31 +15,14 @@ constexpr std::uint64_t ten_to_18 = 1'000'000'000'000'000'000ULL;
 constexpr std::uint64_t ten_to_14 = 100'000'000'000'000ULL;
 constexpr std::uint64_t ten_to_15 = 1'000'000'000'000'000ULL;
 
-struct Fields {
-    std::uint64_t significand;
-    unsigned exponent; // biased, 15 bits
-    bool negative;
-};
-
-Fields fields_of(Extended value) noexcept {
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    Fields f{};
-    std::memcpy(&f.significand, bytes, 8);
-    const unsigned top = static_cast<unsigned>(bytes[8] | (bytes[9] << 8));
-    f.exponent = top & 0x7FFFu;
-    f.negative = (top & 0x8000u) != 0;
-    return f;
-}
-
 // Nearest integer, ties to even, for 0 <= y < 2^63: in [2^63, 2^64) the unit in the last place
 // is 1, so the sum's significand is 2^63 plus the rounded value. Read from the bits, it needs
 // no x87 rounding-mode switch.
 std::uint64_t round_to_integer(Extended y) noexcept {
-    const Extended shifted = y + 0x1p63L;
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &shifted, sizeof significand);
-    return significand - (std::uint64_t{1} << 63);
+    constexpr std::uint64_t two_to_63 = std::uint64_t{1} << 63;
+    static constexpr Extended offset = Extended::from_bits({two_to_63, ExtendedBits::bias + 63});
+    const Extended shifted = y + offset;
+    return shifted.bits().significand - two_to_63;
 }
 
 // "00" to "99" in UTF-16, so two output digits are one 32-bit copy.
@@ -111,24 +95,25 @@ std::size_t copy_ascii(const char* text, char16_t (&out)[float_text_capacity]) n
 
 std::size_t format_float(Extended value, char16_t separator,
                          char16_t (&out)[float_text_capacity]) noexcept {
-    const Fields f = fields_of(value);
-    constexpr std::uint64_t integer_bit = 1ULL << 63;
-    if (f.exponent == 0x7FFF) {
-        const bool nan = (f.significand & ~integer_bit) != 0;
-        return copy_ascii(nan ? "NAN" : (f.negative ? "-INF" : "INF"), out);
+    const ExtendedBits f = value.bits();
+    constexpr std::uint64_t integer_bit = ExtendedBits::integer_bit;
+    if (f.exponent() == ExtendedBits::max_exponent) {
+        return copy_ascii(f.is_nan() ? "NAN" : (f.negative() ? "-INF" : "INF"), out);
     }
-    if (f.exponent == 0) {
+    if (f.exponent() == 0) {
         return copy_ascii("0", out); // zero and subnormals
     }
     if ((f.significand & integer_bit) == 0) {
         return copy_ascii("NAN", out); // an unnormal: not a value the x87 computes with
     }
 
-    const Extended magnitude = f.negative ? -value : value;
+    const X87Scope scope;
+    Extended magnitude = f.negative() ? -value : value;
+    x87_fence(magnitude);
     // log10(magnitude) = (b + log2(1.m)) * log10(2) with log2(1.m) taken as m, in fixed point
     // (16 fraction bits, log10(2) as 78913 / 2^18): the integer part is rarely off by one,
     // and the loop below corrects it.
-    const long long binary_exponent = static_cast<long long>(f.exponent) - 16383;
+    const long long binary_exponent = static_cast<long long>(f.exponent()) - ExtendedBits::bias;
     const long long fixed_log2 =
         binary_exponent * 65536 + static_cast<long long>((f.significand & ~integer_bit) >> 47);
     const long long estimate = (fixed_log2 * 78913) >> 34; // arithmetic shift: floor
@@ -162,7 +147,7 @@ std::size_t format_float(Extended value, char16_t separator,
     write_all_digits(kept, d, count);
 
     std::size_t n = 0;
-    if (f.negative) {
+    if (f.negative()) {
         out[n++] = u'-';
     }
     auto append = [&](const char16_t* from, long long length) {

@@ -1,12 +1,12 @@
 #include "rtl/str_to_float.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
 #include "rtl/powers_of_ten.h"
+#include "rtl/x87.h"
 
 namespace rtl {
 namespace {
@@ -86,6 +86,7 @@ class DigitInteger {
 } // namespace
 
 std::optional<Extended> try_str_to_float(std::u16string_view text, char16_t separator) noexcept {
+    const X87Scope scope;
     std::size_t i = 0;
     const std::size_t end = text.size();
     while (i < end && text[i] == u' ') {
@@ -115,7 +116,7 @@ std::optional<Extended> try_str_to_float(std::u16string_view text, char16_t sepa
         i = run_end;
     }
     Extended value = digits.value();
-    if (!mantissa || std::isinf(value)) {
+    if (!mantissa || isinf(value)) {
         return std::nullopt;
     }
 
@@ -146,6 +147,7 @@ std::optional<Extended> try_str_to_float(std::u16string_view text, char16_t sepa
     if (!scale_by_power_of_ten(value, exponent - fraction_digits)) {
         return std::nullopt;
     }
+    x87_fence(value);
     return negative ? -value : value;
 }
 

@@ -218,6 +218,57 @@ planted_dll)
     fi
     grep -qi 'system32\\uxtheme.dll' <<<"$modules" || fail "uxtheme was not loaded from the system folder"
     ;;
+foreign_control_word)
+    # A DLL in the program's thread loads another x87 control word before each message (037F
+    # with "mmx": the normal word, and the register stack left full by MMX code): the window
+    # must show what the scripted tool shows for the same keys, with the same boxes.
+    tools=$(dirname "$probe_exe")
+    script_tool=$(dirname "$exe")/../tools/script/quantora-script.exe
+    for entry in "027F 1/3*3=" "027F 1234567890123456+0=" "007F 1/3*3=" "0F7F 1/12*12=" \
+        "0B7F 5/11*11=" "0377 {text:1E4999}+" "0377 100000000000000000000*=*=*=*=" \
+        "mmx 2/3*3=" "mmx {text:1E4999}+"; do
+        word=${entry%% *}
+        keys=${entry#* }
+        mmx=0
+        if [ "$word" = mmx ]; then
+            word=037F
+            mmx=1
+        fi
+        app_env=(LC_ALL=pt_BR.UTF-8 QUANTORA_FOREIGN_CONTROL_WORD=$word QUANTORA_FOREIGN_MMX=$mmx)
+        answer=$(printf '%s\n' "$keys" | env "${app_env[@]}" "$run" "$script_tool" | tr -d '\r')
+        display=$(sed -n 's/^{"display": "\([^"]*\)".*/\1/p' <<<"$answer")
+        boxes=$(grep -o '"text": "[^"]*"' <<<"$answer" | sed 's/^"text": "//; s/"$//') || true
+        start
+        env "${app_env[@]}" "$run" "$tools/x87_hook.exe" install "$tools/x87_hook_dll.dll" 10000 ||
+            fail "the hook DLL did not subclass the window"
+        if [[ $keys == "{text:"* ]]; then
+            text=${keys#\{text:}
+            env "${app_env[@]}" "$run" "$tools/x87_hook.exe" set-display "${text%%\}*}" ||
+                fail "the display could not be set"
+            keys=${keys#*\}}
+        fi
+        xdotool type --delay 20 "$keys"
+        expect_display "$display"
+        while IFS= read -r box_text; do
+            [ -n "$box_text" ] || continue
+            box=$(probe wait-box 10000 | tr -d '\r') || fail "word $word, $keys: no box '$box_text'"
+            [ "$box" = "$(printf 'Quantora\n%s' "$box_text")" ] || fail "word $word: box $box"
+            xdotool key Return
+            probe wait-no-box 10000 || fail "Enter did not dismiss the box"
+        done <<<"$boxes"
+        kill -0 "$app_pid" 2>/dev/null || fail "word $word, $keys: the program ended"
+        ! probe wait-box 300 >/dev/null || fail "word $word, $keys: a box that the tool does not show"
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+        app_pid=""
+        deadline=$((SECONDS + 10))
+        while probe display >/dev/null 2>&1; do
+            [ $SECONDS -lt $deadline ] || fail "the program did not end"
+            sleep 0.05
+        done
+        echo "word $word, '$entry': display '$display' as the scripted tool shows"
+    done
+    ;;
 imports)
     # One self-contained file: only DLLs of the system itself, no compiler run time.
     imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }')

@@ -100,11 +100,9 @@ bool scale(mpfr_ptr x, long long n) {
 }
 
 Bits80 to_bits(mpfr_srcptr x) {
-    Bits80 bits;
     const bool negative = mpfr_signbit(x) != 0;
     if (mpfr_zero_p(x)) {
-        bits.sign_exponent = negative ? 0x8000 : 0;
-        return bits;
+        return Bits80::make(negative, 0, 0);
     }
     if (!mpfr_number_p(x)) {
         throw std::logic_error("the model produced a value that is not finite");
@@ -122,20 +120,19 @@ Bits80 to_bits(mpfr_srcptr x) {
     if (!mpfr_integer_p(scaled.get())) {
         throw std::logic_error("the model produced a value with more than 64 bits");
     }
-    bits.significand = static_cast<std::uint64_t>(mpfr_get_uj(scaled.get(), MPFR_RNDN));
-    bits.sign_exponent = static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
-    return bits;
+    return Bits80::make(negative, static_cast<unsigned>(biased),
+                        static_cast<std::uint64_t>(mpfr_get_uj(scaled.get(), MPFR_RNDN)));
 }
 
 void from_bits(mpfr_ptr x, Bits80 bits) {
-    const unsigned biased = bits.sign_exponent & 0x7FFFu;
-    if (biased == 0x7FFF) {
+    const unsigned biased = bits.exponent();
+    if (biased == Bits80::max_exponent) {
         throw std::invalid_argument("the model takes finite values only");
     }
     mpfr_set_uj(x, bits.significand, MPFR_RNDN);
-    const long shift = biased == 0 ? -16445 : static_cast<long>(biased) - 16383 - 63;
+    const long shift = biased == 0 ? -16445 : static_cast<long>(biased) - Bits80::bias - 63;
     mpfr_mul_2si(x, x, shift, MPFR_RNDN);
-    if ((bits.sign_exponent & 0x8000u) != 0) {
+    if (bits.negative()) {
         mpfr_neg(x, x, MPFR_RNDN);
     }
 }
@@ -336,11 +333,11 @@ Bits80 nearest(std::string_view decimal) {
 }
 
 Bits80 step_away(Bits80 value, int steps) {
-    constexpr std::uint64_t top = 1ULL << 63;
+    constexpr std::uint64_t top = Bits80::integer_bit;
     const auto magnitude_up = [&](Bits80& v) {
-        const unsigned e = v.sign_exponent & 0x7FFFu;
+        const unsigned e = v.exponent();
         if (v.significand == ~0ULL) {
-            if (e + 1 < 0x7FFF) {
+            if (e + 1 < Bits80::max_exponent) {
                 v.sign_exponent = static_cast<std::uint16_t>(v.sign_exponent + 1);
                 v.significand = top;
             }
@@ -352,7 +349,7 @@ Bits80 step_away(Bits80 value, int steps) {
         }
     };
     const auto magnitude_down = [&](Bits80& v) {
-        const unsigned e = v.sign_exponent & 0x7FFFu;
+        const unsigned e = v.exponent();
         if (e >= 1 && v.significand == top) {
             v.sign_exponent = static_cast<std::uint16_t>(v.sign_exponent - 1);
             v.significand = e == 1 ? top - 1 : ~0ULL;
@@ -361,14 +358,14 @@ Bits80 step_away(Bits80 value, int steps) {
         }
     };
     for (; steps != 0; steps += steps > 0 ? -1 : 1) {
-        const bool negative = (value.sign_exponent & 0x8000u) != 0;
-        const bool zero = (value.sign_exponent & 0x7FFFu) == 0 && value.significand == 0;
+        const bool negative = value.negative();
+        const bool zero = value.is_zero();
         const bool toward_zero = !zero && (negative == (steps > 0));
         if (toward_zero) {
             magnitude_down(value);
         } else {
             if (zero) {
-                value.sign_exponent = steps > 0 ? 0 : 0x8000;
+                value = Bits80::make(steps < 0, 0, 0);
             }
             magnitude_up(value);
         }

@@ -1,8 +1,9 @@
 // A reference for the two number conversions, worked step by step with MPFR at 64 bits of
 // precision in the x87 extended exponent range, subnormals included, so that every step is
-// rounded exactly once to nearest even. It shares no code with the run time: its own reader,
-// its own powers of ten, its own digit rounding and layout. Values travel as raw 80-bit
-// patterns so that the model needs no long double arithmetic of the compiler.
+// rounded exactly once to nearest even. It shares no code with the run time but the plain
+// description of the format (rtl/extended_bits.h): its own reader, its own powers of ten, its
+// own digit rounding and layout. Values travel as raw 80-bit patterns so that the model needs
+// no long double arithmetic of the compiler.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "rtl/extended_bits.h"
+
 namespace model {
 
-struct Bits80 {
-    std::uint64_t significand = 0; // explicit integer bit at the top
-    std::uint16_t sign_exponent = 0;
-    bool operator==(const Bits80&) const = default;
-};
+using Bits80 = rtl::ExtendedBits;
 
 // The value of a display text, or nullopt when the text is not a number (including when a
 // step leaves the extended range).

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,6 +14,7 @@
 #include "rtl/arithmetic.h"
 #include "rtl/errors.h"
 #include "rtl/float_to_str.h"
+#include "rtl/powers_of_ten.h"
 #include "rtl/str_to_float.h"
 
 namespace {
@@ -47,25 +47,6 @@ class Random {
   private:
     std::mt19937_64 engine_;
 };
-
-Bits80 bits_of(rtl::Extended value) {
-    unsigned char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    Bits80 b;
-    std::memcpy(&b.significand, bytes, 8);
-    b.sign_exponent = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
-    return b;
-}
-
-rtl::Extended value_of(Bits80 b) {
-    unsigned char bytes[sizeof(rtl::Extended)] = {};
-    std::memcpy(bytes, &b.significand, 8);
-    bytes[8] = static_cast<unsigned char>(b.sign_exponent & 0xFF);
-    bytes[9] = static_cast<unsigned char>(b.sign_exponent >> 8);
-    rtl::Extended value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 std::string printable(std::u16string_view text) {
     std::string out;
@@ -282,7 +263,7 @@ void check_reading(int salt, const std::function<TextCase(Random&)>& generate) {
         const auto product = rtl::try_str_to_float(c.text, c.separator);
         const auto expected = model::read_number(c.text, c.separator);
         const std::optional<Bits80> got =
-            product ? std::optional<Bits80>(bits_of(*product)) : std::nullopt;
+            product ? std::optional<Bits80>(product->bits()) : std::nullopt;
         if (got != expected) {
             mismatches.add("'" + printable(c.text) + "' separator '" +
                            printable(std::u16string(1, c.separator)) + "': product " +
@@ -314,16 +295,9 @@ TEST(StrToFloatModel, Grammar) {
 // ---- Values ---------------------------------------------------------------------------
 
 Bits80 canonical(Random& r) {
-    Bits80 b;
-    const auto exponent = static_cast<std::uint16_t>(r.below(0x7FFF));
-    b.significand = r.bits();
-    if (exponent == 0) {
-        b.significand &= ~(1ULL << 63);
-    } else {
-        b.significand |= 1ULL << 63;
-    }
-    b.sign_exponent = static_cast<std::uint16_t>(exponent | (r.one_in(2) ? 0x8000 : 0));
-    return b;
+    const auto exponent = static_cast<unsigned>(r.below(Bits80::max_exponent));
+    const std::uint64_t significand = r.bits();
+    return Bits80::make(r.one_in(2), exponent, significand).canonical();
 }
 
 std::string ascii_digits(Random& r, std::size_t count) {
@@ -341,10 +315,7 @@ long long decimal_exponent(Random& r, std::size_t count) {
 }
 
 Bits80 negated_sometimes(Random& r, Bits80 b) {
-    if (r.one_in(2)) {
-        b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ 0x8000);
-    }
-    return b;
+    return r.one_in(2) ? b.negated() : b;
 }
 
 // Values whose 16th significant digit is a 5 followed by zeros, or just around it: where
@@ -376,20 +347,20 @@ Bits80 arithmetic_results(Random& r) {
         const std::size_t nb = 1 + r.below(17);
         const long long ea = r.one_in(2) ? r.between(-20, 20) : decimal_exponent(r, na);
         const long long eb = r.one_in(2) ? r.between(-20, 20) : decimal_exponent(r, nb);
-        const rtl::Extended a =
-            value_of(model::nearest(ascii_digits(r, na) + "e" + std::to_string(ea)));
-        const rtl::Extended b =
-            value_of(model::nearest(ascii_digits(r, nb) + "e" + std::to_string(eb)));
+        const rtl::Extended a = rtl::Extended::from_bits(
+            model::nearest(ascii_digits(r, na) + "e" + std::to_string(ea)));
+        const rtl::Extended b = rtl::Extended::from_bits(
+            model::nearest(ascii_digits(r, nb) + "e" + std::to_string(eb)));
         try {
             switch (r.below(4)) {
             case 0:
-                return bits_of(rtl::add(a, -b));
+                return rtl::add(a, -b).bits();
             case 1:
-                return bits_of(rtl::subtract(a, b * 3));
+                return rtl::subtract(a, b * 3).bits();
             case 2:
-                return bits_of(rtl::multiply(a, b));
+                return rtl::multiply(a, b).bits();
             default:
-                return bits_of(rtl::divide(a, b));
+                return rtl::divide(a, b).bits();
             }
         } catch (const rtl::Error&) {
             // An overflow: draw again.
@@ -398,7 +369,7 @@ Bits80 arithmetic_results(Random& r) {
 }
 
 Bits80 range_edges(Random& r) {
-    constexpr std::uint64_t top = 1ULL << 63;
+    constexpr std::uint64_t top = Bits80::integer_bit;
     switch (r.below(5)) {
     case 0: // the largest values
         return negated_sometimes(
@@ -424,7 +395,8 @@ void check_writing(int salt, const std::function<Bits80(Random&)>& generate) {
     for (int i = 0; i < cases_per_category; ++i) {
         const Bits80 value = generate(r);
         const char16_t sep = r.one_in(4) ? u'.' : u',';
-        const std::u16string product(buffer, rtl::format_float(value_of(value), sep, buffer));
+        const std::u16string product(
+            buffer, rtl::format_float(rtl::Extended::from_bits(value), sep, buffer));
         const std::u16string expected = model::write_number(value, sep);
         if (product != expected) {
             mismatches.add(model::hex(value) + ": product '" + printable(product) + "', model '" +
@@ -450,6 +422,25 @@ TEST(FloatToStrModel, RangeEdges) {
     check_writing(15, range_edges);
 }
 
+// The factors that both conversions scale by, each the extended value nearest to its power.
+TEST(PowersOfTen, EachFactorIsTheNearestValue) {
+    for (int k = 0; k < 32; ++k) {
+        EXPECT_EQ(rtl::detail::small_powers_of_ten[k].bits(),
+                  model::nearest("1e" + std::to_string(k)))
+            << k;
+    }
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(rtl::detail::medium_powers_of_ten[k].bits(),
+                  model::nearest("1e" + std::to_string(32 * k)))
+            << 32 * k;
+    }
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(rtl::detail::large_powers_of_ten[k].bits(),
+                  model::nearest("1e" + std::to_string(512 * k)))
+            << 512 * k;
+    }
+}
+
 // The model itself, on the cases whose results are known by heart, so that a fault in it
 // does not pass as agreement.
 TEST(ConversionModel, KnownValues) {
@@ -464,7 +455,8 @@ TEST(ConversionModel, KnownValues) {
     EXPECT_EQ(model::write_number(model::nearest("0.00001"), u','), u"1E-5");
     EXPECT_EQ(model::write_number(model::nearest("999999999999999"), u','), u"999999999999999");
     EXPECT_EQ(model::write_number(model::nearest("0.000123"), u','), u"0,000123");
-    EXPECT_EQ(model::write_number(model::step_away(Bits80{1ULL << 63, 1}, -1), u','), u"0");
+    EXPECT_EQ(model::write_number(model::step_away(Bits80{Bits80::integer_bit, 1}, -1), u','),
+              u"0");
 }
 
 } // namespace

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 jobs=$(nproc)
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw -j "$jobs" --target Quantora quantora_gui_tests quantora_probe quantora_msaa_client planted_uxtheme
+cmake --build --preset mingw -j "$jobs" --target Quantora quantora_gui_tests quantora_probe quantora_msaa_client \
+    planted_uxtheme x87_hook x87_hook_dll quantora-script
 
 # One at a time: the tests share the display, its focus and its keyboard layout.
 tools/with-xvfb.sh ctest --test-dir build/mingw/tests/gui --output-on-failure -j 1

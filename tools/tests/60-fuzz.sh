@@ -11,8 +11,8 @@ cmake --build --preset fuzz -j "$(nproc)"
 work=build/fuzz/run
 rm -rf "$work"
 mkdir -p "$work"
-targets=(str_to_float float_to_str script)
-declare -A max_len=([str_to_float]=16384 [float_to_str]=16 [script]=8192)
+targets=(str_to_float float_to_str script soft_extended)
+declare -A max_len=([str_to_float]=16384 [float_to_str]=16 [script]=8192 [soft_extended]=32)
 pids=()
 for t in "${targets[@]}"; do
     mkdir -p "$work/$t"

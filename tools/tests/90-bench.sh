@@ -3,6 +3,8 @@
 # stand in the log. They assert nothing: speed is judged from the ratios they print.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)"
-build/bench/bench/conversions_bench --benchmark_min_time=0.05 2>&1 | tail -6
+for preset in bench bench-soft; do
+    cmake --preset $preset >/dev/null
+    cmake --build --preset $preset -j "$(nproc)"
+    build/$preset/bench/conversions_bench --benchmark_min_time=0.05 2>&1 | tail -12
+done
