@@ -229,8 +229,14 @@ int main(int argc, char** argv) {
                 ratio("FloatToStr/1", "FloatToStr/0"));
     for (const char* op : {"Add", "Subtract", "Multiply", "Divide"}) {
         const std::string soft = std::string("Soft") + op;
-        std::printf("%-8s %5.1f ns, software type %5.1f ns: %.2f (target <= 4)\n", op, t[op],
-                    t[soft], t[soft] / t[op]);
+        if (rtl::extended_is_x87) {
+            std::printf("%-8s %5.1f ns, software type %5.1f ns: %.2f (target <= 4)\n", op, t[op],
+                        t[soft], t[soft] / t[op]);
+        } else {
+            // Here both are the software type: the checked entry against the bare operation.
+            // Its ratio to the x87 is this checked time over the x87 build's.
+            std::printf("%-8s %5.1f ns, bare software operation %5.1f ns\n", op, t[op], t[soft]);
+        }
     }
     return 0;
 }

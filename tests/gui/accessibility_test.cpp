@@ -107,19 +107,8 @@ const Expected children[] = {
 };
 constexpr LONG display_id = 20;
 
-// A window with a COM apartment of the test's own, as a client thread has.
-class Accessible : public Window {
+class Accessible : public ApartmentWindow {
   protected:
-    void SetUp() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        Window::SetUp();
-    }
-    void TearDown() override {
-        Window::TearDown();
-        EXPECT_EQ(forms::win32::FormAccessible::live_objects(), 0) << "an object leaked";
-        CoUninitialize();
-    }
-
     // The client object, as a screen reader gets it.
     Held<IAccessible> client() {
         Held<IAccessible> object;

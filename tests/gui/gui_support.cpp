@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "forms/win32/form_accessible.h"
+
 namespace gui {
 namespace {
 
@@ -269,6 +271,17 @@ void Window::TearDown() {
     }
     sentinel.reset();
     catcher.reset();
+}
+
+void ApartmentWindow::SetUp() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Window::SetUp();
+}
+
+void ApartmentWindow::TearDown() {
+    Window::TearDown();
+    EXPECT_EQ(forms::win32::FormAccessible::live_objects(), 0) << "an object leaked";
+    CoUninitialize();
 }
 
 HWND Window::display() const {

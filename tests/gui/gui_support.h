@@ -113,4 +113,12 @@ class Window : public ::testing::Test {
     bool quit = false;
 };
 
+// The fixture with a COM apartment of the test's own, as a client thread has; no accessible
+// object may outlive the window.
+class ApartmentWindow : public Window {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace gui

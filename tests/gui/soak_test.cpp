@@ -157,18 +157,7 @@ struct Client {
     IAccessible* object = nullptr;
 };
 
-class Soak : public Window {
-  protected:
-    void SetUp() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        Window::SetUp();
-    }
-    void TearDown() override {
-        Window::TearDown();
-        EXPECT_EQ(forms::win32::FormAccessible::live_objects(), 0) << "an object leaked";
-        CoUninitialize();
-    }
-};
+using Soak = ApartmentWindow;
 
 TEST_F(Soak, RandomInputLeavesTheWindowWorkingWithoutGrowth) {
     std::mt19937 random(20261222);
