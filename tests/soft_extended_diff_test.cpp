@@ -180,7 +180,9 @@ class Differences {
 };
 
 void compare_operation(Operation op, const char* name, std::uint64_t salt) {
-    ASSERT_TRUE(rtl::x87_precision_is_extended());
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    ASSERT_EQ(word, rtl::computing_control_word) << "the x87 reference runs in another state";
     Random r(salt);
     Differences differences(name);
     const std::uint64_t n = pairs();

@@ -39,6 +39,9 @@ bool x87_precision_is_extended() noexcept {
 }
 
 bool ensure_x87_extended_precision() noexcept {
+    if (!extended_is_x87) {
+        return false; // nothing computes on the x87: leave the process's unit alone
+    }
     const unsigned short word = control_word();
     if ((word & precision_mask) == precision_64) {
         return false;

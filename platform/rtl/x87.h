@@ -62,7 +62,8 @@ inline void x87_fence(Extended&) noexcept {}
 // (always, with the software representation).
 bool x87_precision_is_extended() noexcept;
 
-// Sets the x87 precision control to 64 bits; returns whether it had to change it.
+// Sets the x87 precision control to 64 bits where the x87 representation computes; returns
+// whether it had to change it.
 bool ensure_x87_extended_precision() noexcept;
 
 } // namespace rtl
