@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
-# Does nothing when all are present. Needs root or sudo only when something is missing.
+# Installs the Debian packages that are missing, and does nothing when all are present.
+# Usage: tools/install-deps.sh [run | all]
+#   run: what building and starting Quantora.exe under Wine needs
+#   all: that and what building and running every test needs (the default)
+# Needs root or sudo only when something is missing.
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkg-config
-    libgtest-dev googletest libbenchmark-dev
+run_packages=(
+    cmake make
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    g++-aarch64-linux-gnu qemu-user
     wine wine64 fonts-wine
-    xvfb xdotool x11-xkb-utils x11-utils x11-apps imagemagick
+)
+test_packages=(
+    g++ pkg-config
+    libgtest-dev googletest libbenchmark-dev
+    g++-aarch64-linux-gnu qemu-user
+    xvfb xdotool x11-xkb-utils x11-utils x11-apps imagemagick openbox xclip
     libmpfr-dev clang libclang-rt-14-dev valgrind
 )
+case "${1:-all}" in
+run) packages=("${run_packages[@]}") ;;
+all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*) echo "usage: tools/install-deps.sh [run | all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

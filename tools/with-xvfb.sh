@@ -1,22 +1,45 @@
 #!/usr/bin/env bash
-# Runs a command on an X server of its own (Xvfb on a free display) with a Wine server of
-# its own for the project's prefix, and stops both afterwards. Exit status: the command's.
-# Usage: tools/with-xvfb.sh COMMAND...
+# Runs a command on an X server of its own (Xvfb on a free display) with a Wine server of its
+# own, and stops both afterwards. Exit status: the command's.
+# Usage: tools/with-xvfb.sh [--wm] [--no-wine] COMMAND...
+#   --wm       a window manager (openbox) on the display, as on a desktop
+#   --no-wine  no Wine server: the command holds its own
+# The Wine prefix is $QUANTORA_WINEPREFIX, by default the tests' own (build/wineprefix-tests),
+# with unmanaged windows unless QUANTORA_WINE_MANAGED says otherwise: a display without a
+# window manager makes every hide of a managed window wait 2 s.
 # QUANTORA_SCREEN sets the screen as WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 set -euo pipefail
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export QUANTORA_WINEPREFIX=${QUANTORA_WINEPREFIX:-$tools/../build/wineprefix}
+wm=0
+wine=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --wm) wm=1 ;;
+    --no-wine) wine=0 ;;
+    *) break ;;
+    esac
+    shift
+done
+[ $# -gt 0 ] || { echo "usage: tools/with-xvfb.sh [--wm] [--no-wine] COMMAND..." >&2; exit 2; }
+export QUANTORA_WINEPREFIX=${QUANTORA_WINEPREFIX:-$tools/../build/wineprefix-tests}
+export QUANTORA_WINE_MANAGED=${QUANTORA_WINE_MANAGED:-N}
 mkdir -p "$QUANTORA_WINEPREFIX"
 export WINEPREFIX=$(cd "$QUANTORA_WINEPREFIX" && pwd)
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
+server=0
 cleanup() {
-    wineserver -k 2>/dev/null || true
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
+    local status=$?
+    if [ "$server" = 1 ]; then
+        "$tools/wine-server" stop || status=1
     fi
+    for pid in $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 
@@ -37,14 +60,26 @@ until [ -s "$work/display" ] && xdpyinfo -display ":$(cat "$work/display")" >/de
 done
 export DISPLAY=:$(cat "$work/display")
 
-# The prefix is created on first use; then a fresh persistent server of our own, so that
-# every start is quick and sees this display. The first window of a session starts Wine's
-# desktop process, which lives as long as the server: start it here, away from the
-# command's output pipes that it would otherwise hold open.
-"$tools/wine-run" wineboot -u >/dev/null 2>&1 </dev/null || true
-wineserver -k 2>/dev/null || true
-wineserver -p
-"$tools/wine-run" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+if [ "$wm" = 1 ]; then
+    openbox --sm-disable >"$work/wm.log" 2>&1 </dev/null &
+    wm_pid=$!
+    # A window manager that has taken the screen marks the root window with its check window.
+    deadline=$((SECONDS + 20))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        if ! kill -0 "$wm_pid" 2>/dev/null; then
+            cat "$work/wm.log" >&2
+            echo "the window manager did not start" >&2
+            exit 1
+        fi
+        [ $SECONDS -lt $deadline ] || { echo "the window manager did not come up in time" >&2; exit 1; }
+        sleep 0.1
+    done
+fi
+
+if [ "$wine" = 1 ]; then
+    server=1
+    "$tools/wine-server" start
+fi
 
 status=0
 "$@" || status=$?

@@ -9,11 +9,11 @@ cmake --build --preset mingw -j "$jobs"
 cmake --preset mingw-x87 >/dev/null
 cmake --build --preset mingw-x87 -j "$jobs" --target quantora_tests quantora_robustness_tests \
     quantora-script
-export QUANTORA_WINEPREFIX=${QUANTORA_WINEPREFIX:-$PWD/build/wineprefix}
-# One persistent server for the whole run saves a start per test.
-tools/wine-run wineboot -u >/dev/null 2>&1 || true
-WINEPREFIX=$QUANTORA_WINEPREFIX wineserver -p || true
-trap 'WINEPREFIX=$QUANTORA_WINEPREFIX wineserver -k || true' EXIT
-# The window tests (gui.*) need a display: they run in their own stage.
-ctest --preset mingw -j "$jobs" -E "^gui[.]"
-ctest --preset mingw-x87 -j "$jobs" -E "^gui[.]"
+# The tests' own prefix, and one persistent server of its own for the whole stage: every test
+# starts quickly and none meets a server that is ending.
+export QUANTORA_WINEPREFIX=$PWD/build/wineprefix-tests QUANTORA_WINE_MANAGED=N
+trap 'tools/wine-server stop' EXIT
+tools/wine-server start
+# The window tests (label gui) need a display: they run in their own stage.
+ctest --preset mingw -j "$jobs"
+ctest --preset mingw-x87 -j "$jobs"

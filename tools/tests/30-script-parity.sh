@@ -35,6 +35,9 @@ cat >> "$work/random.in" <<'SCRIPTS'
 SCRIPTS
 
 "$native" < "$work/random.in" > "$work/native.out"
+export QUANTORA_WINEPREFIX=$PWD/build/wineprefix-tests QUANTORA_WINE_MANAGED=N
+trap 'tools/wine-server stop' EXIT
+tools/wine-server start
 tools/wine-run "$windows" < "$work/random.in" > "$work/windows.out"
 tools/wine-run "$windows_x87" < "$work/random.in" > "$work/windows-x87.out"
 "$soft" < "$work/random.in" > "$work/soft.out"

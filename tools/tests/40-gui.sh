@@ -7,6 +7,10 @@ jobs=$(nproc)
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs" --target Quantora quantora_gui_tests quantora_probe quantora_msaa_client \
     planted_uxtheme x87_hook x87_hook_dll quantora-script
+# What tools/run.sh builds and starts (gui.run_managed).
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs" --target Quantora
 
-# One at a time: the tests share the display, its focus and its keyboard layout.
-tools/with-xvfb.sh ctest --test-dir build/mingw/tests/gui --output-on-failure -j 1
+# One at a time (the tests are serial): they share the display, its focus and its keyboard
+# layout. The display has no window manager, and the tests' prefix unmanaged windows.
+tools/with-xvfb.sh ctest --preset mingw-gui

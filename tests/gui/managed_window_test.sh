@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# tools/run.sh as a user runs it, on a desktop with a window manager: the window is a managed
+# one (listed for the task bar and Alt+Tab, not override-redirect) captioned "Quantora", Alt+F4
+# ends the program with exit code 0, and nothing is written into the user's desktop. The
+# prefix starts out as earlier versions left it: unmanaged windows, an empty marker.
+# Run on a display with a window manager: tools/with-xvfb.sh --wm --no-wine THIS_SCRIPT
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+: "${DISPLAY:?needs an X display with a window manager}"
+home=$(mktemp -d "${TMPDIR:-/tmp}/quantora-home.XXXXXX")
+export HOME=$home
+export QUANTORA_WINEPREFIX=$home/prefix
+run_pid=""
+cleanup() {
+    if [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null; then
+        kill "$run_pid" 2>/dev/null || true
+        wait "$run_pid" 2>/dev/null || true
+    fi
+    xdotool keyup alt 2>/dev/null || true
+    "$root/tools/wine-server" stop || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -f "$home/run.log" ] || sed 's/^/run.sh: /' "$home/run.log" >&2
+    exit 1
+}
+
+QUANTORA_WINE_MANAGED=N "$root/tools/wine-server" start
+: >"$QUANTORA_WINEPREFIX/.quantora-ready"
+
+bash "$root/tools/run.sh" >"$home/run.log" 2>&1 </dev/null &
+run_pid=$!
+
+# The build may come first: allow for it.
+window=""
+deadline=$((SECONDS + 240))
+until window=$(xdotool search --onlyvisible --name '^Quantora$' 2>/dev/null | head -1) && [ -n "$window" ]; do
+    kill -0 "$run_pid" 2>/dev/null || fail "tools/run.sh ended before the window came up"
+    [ $SECONDS -lt $deadline ] || fail "no window captioned Quantora came up"
+    sleep 0.2
+done
+
+printf -v hex '0x%x' "$window"
+listed=0
+deadline=$((SECONDS + 10))
+until xprop -root _NET_CLIENT_LIST | grep -qiw "$hex"; do
+    [ $SECONDS -lt $deadline ] || fail "window $hex is not in _NET_CLIENT_LIST: $(xprop -root _NET_CLIENT_LIST)"
+    sleep 0.1
+done
+xwininfo -all -id "$window" | grep -q 'Override Redirect State: no' ||
+    fail "the window is override-redirect"
+name=$(xprop -id "$window" _NET_WM_NAME)
+[ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Quantora"' ] || fail "caption: $name"
+
+timeout 10 xdotool windowactivate --sync "$window" || fail "the window could not be activated"
+xdotool key alt+F4
+status=0
+deadline=$((SECONDS + 20))
+while kill -0 "$run_pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "Alt+F4 did not end the program"
+    sleep 0.1
+done
+wait "$run_pid" || status=$?
+run_pid=""
+[ "$status" = 0 ] || fail "tools/run.sh ended with status $status, not 0"
+
+written=""
+for folder in "$home/.local" "$home/.config"; do
+    [ ! -d "$folder" ] || written+=$(find "$folder" -type f)
+done
+[ -z "$written" ] || fail "files written into the home: $written"
+echo "a managed window, closed by Alt+F4 with exit code 0, nothing written into the home"
