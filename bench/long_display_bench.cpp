@@ -47,7 +47,7 @@ void CommaOnACommaDisplay(benchmark::State& state) {
 }
 
 // An operator on a display that is no number: the conversion reads it all, and the error box
-// quotes its start.
+// quotes its two ends.
 void OperatorOnALongText(benchmark::State& state) {
     LongDisplay display(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {

@@ -1,5 +1,5 @@
 // Displays far longer than any number: a pasted text of a million characters must keep every
-// key working, and the error box that quotes such a display quotes only its start.
+// key working, and the error box that quotes such a display quotes only its two ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,39 +18,54 @@ std::u16string message_for(std::u16string_view text) {
 }
 
 TEST(ConvertErrorQuote, ShortTextsAreQuotedWhole) {
-    for (const std::u16string& text : {std::u16string(), std::u16string(u"abc"),
-                                       std::u16string(rtl::convert_error_quote_limit, u'7')}) {
+    for (const std::u16string& text :
+         {std::u16string(), std::u16string(u"abc"), std::u16string(64, u'7'),
+          std::u16string(62, u'7') + u"\U0001F600", std::u16string(64, u'\xDC00')}) {
         EXPECT_EQ(message_for(text), u"'" + text + std::u16string(tail));
     }
 }
 
-TEST(ConvertErrorQuote, LongTextsQuoteTheirStartAndMarkTheCut) {
+TEST(ConvertErrorQuote, LongTextsQuoteBothEndsAndMarkTheCut) {
     struct Case {
         std::u16string text;
-        std::u16string quoted;
+        std::u16string start;
+        std::u16string end;
     };
-    const std::size_t limit = rtl::convert_error_quote_limit;
     std::u16string digits;
-    for (std::size_t i = 0; i < limit + 1; ++i) {
-        digits += static_cast<char16_t>(u'0' + i % 10);
+    for (int i = 0; i < 300; ++i) {
+        digits += static_cast<char16_t>(u'0' + (i + 1) % 10);
     }
-    // A surrogate pair that the limit would split is left out whole.
-    std::u16string paired(limit - 1, u'x');
-    paired += u"\U0001F600tail";
+    const std::u16string pair = u"\U0001F600";
     const Case cases[] = {
-        {digits, digits.substr(0, limit) + u"…"},
-        {std::u16string(1'000'000, u'9'), std::u16string(limit, u'9') + u"…"},
-        {paired, std::u16string(limit - 1, u'x') + u"…"},
-        // A display of ten thousand characters quotes 64 code units, or 63 before a pair.
-        {std::u16string(10'000, u'7'), std::u16string(64, u'7') + u"…"},
-        {std::u16string(63, u'7') + std::u16string(5'000, u'\xD83D'),
-         std::u16string(63, u'7') + u"…"},
+        {digits.substr(0, 65), digits.substr(0, 32), digits.substr(34, 31)},
+        // What makes the text invalid, typed at its end, is quoted.
+        {digits + u"x", digits.substr(0, 32), digits.substr(270) + u"x"},
+        {std::u16string(1'000'000, u'9'), std::u16string(32, u'9'), std::u16string(31, u'9')},
+        // A pair that a cut would split is left out whole, at either end or both.
+        {std::u16string(31, u'a') + pair + std::u16string(40, u'b'), std::u16string(31, u'a'),
+         std::u16string(31, u'b')},
+        {std::u16string(40, u'a') + pair + std::u16string(30, u'b'), std::u16string(32, u'a'),
+         std::u16string(30, u'b')},
+        {std::u16string(31, u'a') + pair + u"c" + pair + std::u16string(30, u'b'),
+         std::u16string(31, u'a'), std::u16string(30, u'b')},
+        // Pairs beside a cut but not across it are quoted.
+        {std::u16string(30, u'a') + pair + std::u16string(40, u'b'),
+         std::u16string(30, u'a') + pair, std::u16string(31, u'b')},
+        {std::u16string(40, u'a') + pair + std::u16string(29, u'b'), std::u16string(32, u'a'),
+         pair + std::u16string(29, u'b')},
+        {std::u16string(63, u'1') + pair, std::u16string(32, u'1'),
+         std::u16string(29, u'1') + pair},
+        // Lone halves: a high one ending the start and a low one beginning the end are cut.
+        {std::u16string(10'000, u'\xD83D'), std::u16string(31, u'\xD83D'),
+         std::u16string(31, u'\xD83D')},
+        {std::u16string(10'000, u'\xDE00'), std::u16string(32, u'\xDE00'),
+         std::u16string(30, u'\xDE00')},
     };
     for (const Case& c : cases) {
         const std::u16string message = message_for(c.text);
-        EXPECT_TRUE(message == u"'" + c.quoted + std::u16string(tail))
+        EXPECT_TRUE(message == u"'" + c.start + u"…" + c.end + std::u16string(tail))
             << "text of " << c.text.size() << " code units gives a message of " << message.size()
-            << ", starting " << rtl::to_utf8(message.substr(0, 40));
+            << ": " << rtl::to_utf8(message);
     }
 }
 
@@ -70,8 +85,8 @@ TEST_F(PastedDisplay, AMillionCharactersKeepEveryKeyWorking) {
     key(u'+'); // not a number: the integer leaves the extended range
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, script::Box::Kind::error);
-    EXPECT_TRUE(boxes[0].text == u"'" + std::u16string(rtl::convert_error_quote_limit, u'1') +
-                                     u"…" + std::u16string(tail) + u".")
+    EXPECT_TRUE(boxes[0].text == u"'" + std::u16string(32, u'1') + u"…" + std::u16string(31, u'1') +
+                                     std::u16string(tail) + u".")
         << "the box quotes " << boxes[0].text.size() << " code units";
     EXPECT_TRUE(form.edtvalor->text() == pasted);
     EXPECT_EQ(form.estado_operador(), u"+");

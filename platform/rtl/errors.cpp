@@ -8,28 +8,42 @@ Error::Error(std::u16string message) : message_(std::move(message)), what_(to_ut
 
 namespace {
 
+bool high_surrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool low_surrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // A box that quotes a pasted display of a million characters takes many seconds to appear
-// and shows nothing readable: a long text is quoted by its start, and the cut is marked.
+// and shows nothing readable: a long text is quoted by its two ends, and the cut is marked.
 std::u16string quote_invalid(std::u16string_view text) {
-    constexpr std::u16string_view tail = u"' is not a valid floating point value";
+    constexpr std::u16string_view suffix = u"' is not a valid floating point value";
     constexpr std::u16string_view cut_mark = u"\u2026";
-    bool cut = false;
-    if (text.size() > convert_error_quote_limit) {
-        std::size_t keep = convert_error_quote_limit;
-        if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) {
-            --keep; // the pair would be split
+    std::u16string_view start = text;
+    std::u16string_view end;
+    const bool cut = text.size() > convert_error_quote_limit;
+    if (cut) {
+        std::size_t head = convert_error_quote_head;
+        if (high_surrogate(text[head - 1])) {
+            --head;
         }
-        text = text.substr(0, keep);
-        cut = true;
+        std::size_t last = convert_error_quote_tail;
+        if (low_surrogate(text[text.size() - last])) {
+            --last;
+        }
+        start = text.substr(0, head);
+        end = text.substr(text.size() - last);
     }
     std::u16string message;
-    message.reserve(text.size() + cut_mark.size() + tail.size() + 1);
+    message.reserve(1 + start.size() + cut_mark.size() + end.size() + suffix.size());
     message += u'\'';
-    message.append(text);
+    message.append(start);
     if (cut) {
         message.append(cut_mark);
+        message.append(end);
     }
-    message.append(tail);
+    message.append(suffix);
     return message;
 }
 

@@ -23,11 +23,19 @@ class Error : public std::exception {
 
 // Texts up to this many UTF-16 code units are quoted whole in a ConvertError.
 inline constexpr std::size_t convert_error_quote_limit = 64;
+// A longer text is quoted by this many code units of its start and of its end.
+inline constexpr std::size_t convert_error_quote_head = 32;
+inline constexpr std::size_t convert_error_quote_tail = 31;
+static_assert(convert_error_quote_head + convert_error_quote_tail < convert_error_quote_limit,
+              "the two ends of a quote never overlap");
 
 // A text that is not a number: "'<text>' is not a valid floating point value". A longer text
-// is quoted by its first convert_error_quote_limit code units (one fewer where that would
-// split a surrogate pair) and "…": the quote is one line that the box cannot break, and at
-// this length a box quoting digits or letters stays on a 1024-pixel screen.
+// is quoted by its first convert_error_quote_head code units, "…" and its last
+// convert_error_quote_tail, each side one fewer where its cut would split a surrogate pair
+// (the start ending in a high surrogate, the end beginning with a low one). Both ends show:
+// what makes a display invalid is as often typed or pasted at its end as at its start. The
+// quote has no space to break at (a box may break it after the "…"), and at this length a
+// box quoting digits or letters stays on a 1024-pixel screen.
 class ConvertError : public Error {
   public:
     explicit ConvertError(std::u16string_view text);

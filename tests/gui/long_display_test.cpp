@@ -1,8 +1,7 @@
 // The display's EDIT under writes that change only part of its text, and a pasted display of
 // a million characters: the EDIT's whole text is always exactly what was written, the error
-// box quotes only the start of a long text, and keys on a long display edit all of it.
+// box quotes only the two ends of a long text, and keys on a long display edit all of it.
 #include "gui_support.h"
-#include "rtl/errors.h"
 #include "rtl/text.h"
 
 namespace gui {
@@ -69,15 +68,16 @@ TEST_F(LongDisplay, AWriteLeavesExactlyTheNewTextAndNothingToUndo) {
     }
 }
 
-TEST_F(LongDisplay, AnOperatorOnAMillionCharactersQuotesTheirStart) {
+TEST_F(LongDisplay, AnOperatorOnAMillionCharactersQuotesTheirTwoEnds) {
     std::u16string pasted(1'000'000, u'a');
-    pasted[0] = u'Q';
+    pasted.front() = u'Q';
+    pasted.back() = u'Z';
     paste(display(), pasted);
     post_chars(form(), u"+");
     ASSERT_TRUE(wait_for([&] { return catcher->boxes.size() == 1 && !main->input_blocked(); }));
-    const std::u16string quoted = pasted.substr(0, rtl::convert_error_quote_limit);
-    EXPECT_TRUE(same_text(catcher->boxes[0].text,
-                          u"'" + quoted + u"…' is not a valid floating point value."));
+    EXPECT_TRUE(same_text(catcher->boxes[0].text, u"'Q" + std::u16string(31, u'a') + u"…" +
+                                                      std::u16string(30, u'a') +
+                                                      u"Z' is not a valid floating point value."));
     EXPECT_TRUE(catcher->boxes[0].error_icon);
     settle();
     EXPECT_TRUE(same_text(display_text(), pasted));

@@ -1,7 +1,7 @@
 // The error box on a 1024 x 768 screen at 96 pixels per inch (run by the test gui.small_screen
 // on an X server of that size): for a display of ten thousand characters, pasted and then
-// met by "+" as a user does, the whole box, caption and close box included, lies inside the
-// desktop.
+// met by "+" as a user does, the box quotes both ends of it, its text is drawn whole, and the
+// whole box, caption and close box included, lies inside the desktop.
 #include <cstdio>
 #include <cstring>
 
@@ -70,10 +70,24 @@ TEST_F(SmallScreen, TheErrorBoxOfAVeryLongDisplayLiesInsideTheDesktop) {
     ReleaseDC(nullptr, screen);
     ASSERT_EQ(dpi, 96);
 
-    // Digits as a user would paste them, and the widest letter of the box's font.
-    for (const char16_t c : {u'7', u'W'}) {
-        SCOPED_TRACE(testing::Message() << "a display of ten thousand '" << char(c) << "'");
-        const std::u16string pasted(10'000, c);
+    std::u16string digits;
+    for (int i = 0; i < 9'999; ++i) {
+        digits += static_cast<char16_t>(u'0' + (i + 1) % 10);
+    }
+    struct Case {
+        std::u16string pasted;
+        std::u16string quoted;
+    };
+    // Digits as a user would paste them, with the letter that makes them invalid at the end;
+    // and the widest letter of the box's font.
+    const Case cases[] = {
+        {digits + u"x", u"12345678901234567890123456789012…012345678901234567890123456789x"},
+        {std::u16string(10'000, u'W'), std::u16string(32, u'W') + u"…" + std::u16string(31, u'W')},
+    };
+    for (const Case& c : cases) {
+        const std::u16string& pasted = c.pasted;
+        SCOPED_TRACE(testing::Message()
+                     << "a display of ten thousand, ending '" << char(pasted.back()) << "'");
         ASSERT_TRUE(put_on_clipboard(pasted));
         const RECT edit = [&] {
             RECT r{};
@@ -97,12 +111,28 @@ TEST_F(SmallScreen, TheErrorBoxOfAVeryLongDisplayLiesInsideTheDesktop) {
         const std::size_t before = catcher->boxes.size();
         RECT box{};
         RECT work{};
+        RECT text_area{};
+        RECT text_needs{};
         catcher->while_open = [&](HWND window) {
             GetWindowRect(window, &box);
             MONITORINFO monitor{};
             monitor.cbSize = sizeof monitor;
             GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
             work = monitor.rcWork;
+            // What the box's text control needs to draw all its text, in its own font.
+            const HWND text = GetDlgItem(window, 0xFFFF);
+            GetClientRect(text, &text_area);
+            text_needs = RECT{0, 0, text_area.right, 0};
+            const HDC dc = GetDC(text);
+            const HGDIOBJ old_font =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+            std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(text)) + 1, L'\0');
+            shown.resize(static_cast<std::size_t>(
+                GetWindowTextW(text, shown.data(), static_cast<int>(shown.size()))));
+            DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text_needs,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+            SelectObject(dc, old_font);
+            ReleaseDC(text, dc);
         };
         real_press(VK_ADD);
         ASSERT_TRUE(wait_for([&] {
@@ -111,12 +141,16 @@ TEST_F(SmallScreen, TheErrorBoxOfAVeryLongDisplayLiesInsideTheDesktop) {
         catcher->while_open = nullptr;
         EXPECT_TRUE(catcher->boxes.back().error_icon);
         EXPECT_EQ(catcher->boxes.back().text,
-                  u"'" + std::u16string(64, c) + u"…' is not a valid floating point value.");
+                  u"'" + c.quoted + u"' is not a valid floating point value.");
+        EXPECT_GT(text_needs.right, 0);
+        EXPECT_LE(text_needs.right, text_area.right) << "the text is cut at the right";
+        EXPECT_LE(text_needs.bottom, text_area.bottom) << "the text is cut at the bottom";
         EXPECT_GT(box.right - box.left, 0);
         EXPECT_TRUE(inside(box, desktop, "desktop"));
         EXPECT_TRUE(inside(box, work, "work area"));
-        std::fprintf(stderr, "box of %ld x %ld at (%ld, %ld)\n", box.right - box.left,
-                     box.bottom - box.top, box.left, box.top);
+        std::fprintf(stderr, "box of %ld x %ld at (%ld, %ld), its text %ld x %ld in %ld x %ld\n",
+                     box.right - box.left, box.bottom - box.top, box.left, box.top,
+                     text_needs.right, text_needs.bottom, text_area.right, text_area.bottom);
     }
 }
 

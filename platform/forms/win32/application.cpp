@@ -53,6 +53,10 @@ std::u16string title_for_module_path(std::u16string_view path) {
 
 Application::Application(HINSTANCE instance)
     : instance_(instance), icon_(LoadIconW(instance, L"MAINICON")),
+      // The title bar's own image of the icon, not the large one scaled down.
+      small_icon_(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED))),
       model_(title_for_module_path(program_file_path()), dialogs_),
       MainFormOnTaskBar(model_.MainFormOnTaskBar) {
     register_application_class(instance, &procedure);
@@ -84,8 +88,8 @@ Application::~Application() {
 
 void Application::attach(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
-    windows_.push_back(std::make_unique<FormWindow>(form, dialogs_, instance_, icon_, main,
-                                                    main && model_.MainFormOnTaskBar));
+    windows_.push_back(std::make_unique<FormWindow>(form, dialogs_, instance_, icon_, small_icon_,
+                                                    main, main && model_.MainFormOnTaskBar));
     if (main) {
         dialogs_.set_owner(windows_.back()->handle());
     }

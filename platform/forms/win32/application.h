@@ -24,8 +24,8 @@ std::u16string program_file_path();
 
 class Application {
   public:
-    // Loads the icon "MAINICON" of the instance, derives the title and creates the hidden
-    // application window.
+    // Loads the icon "MAINICON" of the instance at the system's large and small icon sizes,
+    // derives the title and creates the hidden application window.
     explicit Application(HINSTANCE instance);
     ~Application();
     Application(const Application&) = delete;
@@ -62,7 +62,8 @@ class Application {
     void attach(Form& form);
 
     HINSTANCE instance_;
-    HICON icon_ = nullptr; // shared resource icon: not destroyed
+    HICON icon_ = nullptr;       // shared resource icon: not destroyed
+    HICON small_icon_ = nullptr; // the same at the title bar's size
     MessageBoxDialogs dialogs_;
     forms::Application model_;
     HWND handle_ = nullptr;

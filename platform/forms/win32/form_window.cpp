@@ -24,8 +24,8 @@ std::u16string class_name_of(const Layout& layout) {
     return std::u16string(layout.class_name.begin(), layout.class_name.end());
 }
 
-void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, bool button_face,
-                    WNDPROC procedure) {
+void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, HICON small_icon,
+                    bool button_face, WNDPROC procedure) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, wide(name), &existing)) {
@@ -37,9 +37,7 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = instance;
     window_class.hIcon = icon;
-    // MAINICON has one image, 32 x 32, so a small icon could only be a scaled copy of it: the
-    // title bar scales this one itself, and registration makes no copy.
-    window_class.hIconSm = icon;
+    window_class.hIconSm = small_icon;
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = GetSysColorBrush(button_face ? COLOR_BTNFACE : COLOR_WINDOW);
     window_class.lpszClassName = wide(name);
@@ -51,7 +49,7 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
 } // namespace
 
 FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
-                       bool main_form, bool on_task_bar)
+                       HICON small_icon, bool main_form, bool on_task_bar)
     : form_(form), dialogs_(dialogs), buttons_(form), main_form_(main_form) {
     // No destructor runs after a failed constructor: until the end, a failure destroys what
     // was made, so that no window keeps a pointer to us and the font does not leak.
@@ -65,7 +63,7 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
     } undo{this};
     const FormSettings& settings = form.layout().settings;
     const std::u16string class_name = class_name_of(form.layout());
-    register_class(instance, class_name, icon, settings.button_face_colour, &procedure);
+    register_class(instance, class_name, icon, small_icon, settings.button_face_colour, &procedure);
     scale_to_screen();
 
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;

@@ -22,11 +22,12 @@ class FormAccessible;
 class FormWindow {
   public:
     // Scales the form's layout to the screen, then creates its window and the windows of its
-    // edit boxes, hidden. main_form: closing the window ends the message loop. on_task_bar:
+    // edit boxes, hidden. icon and small_icon: the class's, for the task bar and the title
+    // bar; we don't own them. main_form: closing the window ends the message loop. on_task_bar:
     // the window carries the program's task-bar button. Throws std::runtime_error when a
     // window cannot be created, having destroyed what it had made.
     FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
-               bool main_form, bool on_task_bar);
+               HICON small_icon, bool main_form, bool on_task_bar);
     ~FormWindow();
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
