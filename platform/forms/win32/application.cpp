@@ -53,7 +53,7 @@ std::u16string title_for_module_path(std::u16string_view path) {
 
 Application::Application(HINSTANCE instance)
     : instance_(instance), icon_(LoadIconW(instance, L"MAINICON")),
-      model_(title_for_module_path(program_file_path()), dialogs_),
+      model_(title_for_module_path(program_file_path()), dialogs_, clipboard_),
       MainFormOnTaskBar(model_.MainFormOnTaskBar) {
     register_application_class(instance, &procedure);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -65,6 +65,7 @@ Application::Application(HINSTANCE instance)
     if (!handle_) {
         throw std::runtime_error("The application window could not be created");
     }
+    clipboard_.set_owner(handle_);
     // A box blocks every window of the program while it is up.
     dialogs_.on_box_change = [this] {
         for (const auto& window : windows_) {
@@ -76,6 +77,7 @@ Application::Application(HINSTANCE instance)
 Application::~Application() {
     dialogs_.on_box_change = nullptr;
     dialogs_.set_owner(nullptr);
+    clipboard_.set_owner(nullptr);
     windows_.clear();
     if (handle_) {
         DestroyWindow(handle_);
