@@ -163,7 +163,8 @@ class Parser {
         return selection;
     }
 
-    // The text of {text:T} or {paste:T} (token names which), up to its closing brace.
+    // The text of {text:T} or {paste:T} (token: which one, for the messages), up to its
+    // closing brace.
     std::variant<std::u16string, ScriptError> text(std::string_view token) {
         std::u16string value;
         while (i_ < s_.size()) {
