@@ -309,6 +309,7 @@ clipboard)
     # The clipboard keys by real keys, on the X clipboard that Wine shares with X programs:
     # first with the focus on the window, then in the display (clicked into), where the
     # EDIT's own Ctrl+Insert and Shift+Insert must not act a second time.
+    command -v xclip >/dev/null || fail "xclip is missing (tools/install-deps.sh)"
     app_env=(LC_ALL=pt_BR.UTF-8)
     start
     xdotool type --delay 5 '12,5*3='
