@@ -76,6 +76,7 @@ constexpr forms::Layout quantora_layout{
     controls,
     "FormCreate",
     "FormKeyPress",
+    "FormKeyDown",
 };
 
 using Published = forms::Published<TQuantora>;
@@ -83,6 +84,7 @@ using Published = forms::Published<TQuantora>;
 const Published::Method methods[] = {
     {"FormCreate", &TQuantora::FormCreate},
     {"FormKeyPress", &TQuantora::FormKeyPress},
+    {"FormKeyDown", &TQuantora::FormKeyDown},
     {"Sbt0Click", &TQuantora::Sbt0Click},
     {"Sbt1Click", &TQuantora::Sbt1Click},
     {"Sbt2Click", &TQuantora::Sbt2Click},
@@ -301,9 +303,35 @@ void TQuantora::FormKeyPress(forms::Object*, char16_t& Key) {
         case 27:
             Sbtce->Click();
             break;
+        // The clipboard keys act on the display, wherever the focus is.
+        case 3: // Ctrl+C
+            edtvalor->copy();
+            break;
+        case 22: // Ctrl+V
+            edtvalor->paste();
+            break;
+        case 24: // Ctrl+X
+            edtvalor->cut();
+            break;
         default:
             break;
         }
     }
     Key = 0;
+}
+
+// Ctrl+Insert copies and Shift+Insert pastes, as Ctrl+C and Ctrl+V do. They make no
+// character, so they are taken here, before the display's own handling of the same keys
+// could act a second time. Every other key goes on to the display.
+void TQuantora::FormKeyDown(forms::Object*, forms::KeyCode& Key, forms::ShiftState Shift) {
+    if (Key != forms::keys::insert || Shift.alt) {
+        return;
+    }
+    if (Shift.shift) {
+        edtvalor->paste();
+        Key = 0;
+    } else if (Shift.control) {
+        edtvalor->copy();
+        Key = 0;
+    }
 }

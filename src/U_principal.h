@@ -33,6 +33,7 @@ class TQuantora : public forms::Form {
 
     void FormCreate(forms::Object* Sender);
     void FormKeyPress(forms::Object* Sender, char16_t& Key);
+    void FormKeyDown(forms::Object* Sender, forms::KeyCode& Key, forms::ShiftState Shift);
 
     void Sbt0Click(forms::Object* Sender);
     void Sbt1Click(forms::Object* Sender);

@@ -14,7 +14,8 @@ using forms::ButtonState;
 
 struct Keypad : ::testing::Test {
     script::RecordingDialogs dialogs;
-    forms::Application app{u"T", dialogs};
+    forms::MemoryClipboard clipboard;
+    forms::Application app{u"T", dialogs, clipboard};
     TQuantora& form = app.CreateForm<TQuantora>();
     ButtonSet set{form};
     std::vector<int> changed;
@@ -135,7 +136,8 @@ TEST_F(Keypad, AClickThatFailsShowsTheErrorBox) {
 
 TEST(Edit, AnnouncesEachWriteThatChangesTheText) {
     script::RecordingDialogs dialogs;
-    forms::Application app(u"T", dialogs);
+    forms::MemoryClipboard clipboard;
+    forms::Application app(u"T", dialogs, clipboard);
     auto& form = app.CreateForm<TQuantora>();
     std::vector<std::u16string> seen;
     form.edtvalor->on_written = [&] { seen.push_back(form.edtvalor->text()); };

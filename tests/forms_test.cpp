@@ -49,7 +49,10 @@ class CountingPeer : public forms::EditPeer {
         value += tail;
         ++writes;
     }
+    forms::Selection selection() const override { return selected; }
+    void select(forms::Selection selection) override { selected = selection; }
     std::u16string value;
+    forms::Selection selected;
     int writes = 0;
 };
 
@@ -75,6 +78,31 @@ TEST(Edit, WritingTheSameTextChangesNothing) {
     EXPECT_EQ(form.estado_numero(), 7);
     form.edtvalor->attach_peer(nullptr);
     EXPECT_EQ(form.edtvalor->text(), u"7");
+}
+
+TEST(Edit, ThePeerHoldsTheSelectionWhileAttached) {
+    script::HeadlessCalculator calculator;
+    forms::Edit& edit = *calculator.form().edtvalor;
+    edit.set_text(u"123");
+    CountingPeer peer;
+    edit.attach_peer(&peer);
+    edit.select(1, 5);
+    EXPECT_EQ(peer.selected, (forms::Selection{1, 2}));
+    // The user's own selection in the native box is what the operations act on, cut back
+    // to the text.
+    peer.selected = {0, 1};
+    calculator.clipboard().set_text(u"9");
+    edit.paste();
+    EXPECT_EQ(peer.value, u"923");
+    EXPECT_EQ(peer.selected, (forms::Selection{1, 0}));
+    peer.selected = {2, 40};
+    EXPECT_EQ(edit.selection(), (forms::Selection{2, 1}));
+    edit.cut();
+    EXPECT_EQ(peer.value, u"92");
+    EXPECT_EQ(calculator.clipboard().content, u"3");
+    peer.selected = {0, 1};
+    edit.attach_peer(nullptr);
+    EXPECT_EQ(edit.selection(), (forms::Selection{0, 1}));
 }
 
 TEST(Form, LayoutBindsEveryControlInCreationOrder) {

@@ -11,6 +11,7 @@ void expect_same(const script::Outcome& a, const script::Outcome& b, const std::
     EXPECT_EQ(a.numero, b.numero) << what;
     EXPECT_EQ(a.concatenar, b.concatenar) << what;
     EXPECT_EQ(a.boxes, b.boxes) << what;
+    EXPECT_EQ(a.clipboard, b.clipboard) << what;
 }
 
 struct Mapped {
@@ -19,8 +20,8 @@ struct Mapped {
 };
 
 const Mapped mapped[] = {
-    {8, "Sbtbackspace"}, {43, "Sbtsomar"}, {45, "Sbtsubtrair"},  {42, "Sbtmultiplicar"},
-    {47, "Sbtdividir"},  {44, "Sbtvirgula"}, {13, "Sbtigual"},   {61, "Sbtigual"},
+    {8, "Sbtbackspace"}, {43, "Sbtsomar"},   {45, "Sbtsubtrair"}, {42, "Sbtmultiplicar"},
+    {47, "Sbtdividir"},  {44, "Sbtvirgula"}, {13, "Sbtigual"},    {61, "Sbtigual"},
     {27, "Sbtce"},       {48, "Sbt0"},       {53, "Sbt5"},        {57, "Sbt9"},
 };
 
@@ -38,15 +39,17 @@ TEST(Keyboard, EachMappedKeyActsAsItsButton) {
 }
 
 TEST(Keyboard, UnmappedCharactersDoNothing) {
-    // ".", letters, blank, Tab, line feed, Ctrl+C/V/X/Z, DEL, other digits, surrogates, U+FFFF.
-    const int codes[] = {0,   1,    3,      9,      10,     22,     24,     26,     32,
-                         46,  65,   69,     97,     101,    127,    160,    0x0661, 0x0966,
-                         0xFF10, 0xFF15, 0xD83D, 0xDE00, 0xFFFD, 0xFFFF};
-    const char* const prefixes[] = {"", "12+3", "1,5"};
+    // ".", letters, blank, Tab, line feed, Ctrl+A/Z, DEL, other digits, surrogates, U+FFFF.
+    const int codes[] = {0,      1,      9,      10,     26,     32,     46,
+                         65,     69,     97,     101,    127,    160,    0x0661,
+                         0x0966, 0xFF10, 0xFF15, 0xD83D, 0xDE00, 0xFFFD, 0xFFFF};
+    // With a selection and text on the clipboard, for the codes next to the clipboard keys.
+    const char* const prefixes[] = {"", "12+3", "1,5", "{paste:7}12{select:0,1}"};
     for (const char* prefix : prefixes) {
         const auto before = test::run(prefix);
         for (int code : codes) {
-            const auto after = test::run(std::string(prefix) + "{key:" + std::to_string(code) + "}");
+            const auto after =
+                test::run(std::string(prefix) + "{key:" + std::to_string(code) + "}");
             expect_same(after, before, std::string(prefix) + " key " + std::to_string(code));
         }
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "U_principal.h"
@@ -30,27 +31,36 @@ std::string latest(std::u16string_view keys) {
                              : rtl::to_utf8(keys);
 }
 
-// Everything a key can change: the display, the three fields, and the boxes shown.
+// Everything a key can change: the display and its selection, the three fields, the boxes
+// shown and the clipboard.
 struct State {
     std::u16string display;
+    forms::Selection selection;
     std::u16string operador;
     std::uint64_t numero_bits = 0;
     bool concatenar = true;
     std::size_t boxes = 0;
+    std::optional<std::u16string> clipboard;
     bool operator==(const State&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const State& s) {
-    return os << "display '" << shown(s.display) << "', operador '" << shown(s.operador)
-              << "', numero " << std::bit_cast<double>(s.numero_bits) << ", concatenar "
-              << s.concatenar << ", " << s.boxes << " boxes";
+    return os << "display '" << shown(s.display) << "', selection " << s.selection.start << "+"
+              << s.selection.length << ", operador '" << shown(s.operador) << "', numero "
+              << std::bit_cast<double>(s.numero_bits) << ", concatenar " << s.concatenar << ", "
+              << s.boxes << " boxes, clipboard "
+              << (s.clipboard ? "'" + shown(*s.clipboard) + "'" : "without text");
 }
 
 struct Calculator : script::HeadlessCalculator {
     State state() const {
-        return {display(), form().estado_operador(),
-                std::bit_cast<std::uint64_t>(form().estado_numero()), form().estado_concatenar(),
-                boxes().size()};
+        return {display(),
+                form().edtvalor->selection(),
+                form().estado_operador(),
+                std::bit_cast<std::uint64_t>(form().estado_numero()),
+                form().estado_concatenar(),
+                boxes().size(),
+                clipboard().content};
     }
 };
 
@@ -201,7 +211,7 @@ TEST(RandomKeySequences, OperatorsLeaveTheStateTheRoutineGives) {
 // The key table: the codes that act and what each does.
 struct Mapped {
     char16_t code;
-    const char* action; // a button's name, or a digit for setar_editvalor
+    const char* action; // a button's name, a digit for setar_editvalor, or a display operation
 };
 constexpr Mapped key_table[] = {
     {u'0', "0"},           {u'1', "1"},
@@ -213,7 +223,8 @@ constexpr Mapped key_table[] = {
     {u'-', "Sbtsubtrair"}, {u'*', "Sbtmultiplicar"},
     {u'/', "Sbtdividir"},  {u',', "Sbtvirgula"},
     {13, "Sbtigual"},      {u'=', "Sbtigual"},
-    {27, "Sbtce"},
+    {27, "Sbtce"},         {3, "copy"},
+    {22, "paste"},         {24, "cut"},
 };
 
 // Display states to try every code on, each built from a fresh calculator.
@@ -232,11 +243,30 @@ const DisplayState setups[] = {
          c.form().edtvalor->set_text(u"abc");
      }},
     {"beyond the double range", [](Calculator& c) { c.form().edtvalor->set_text(u"1E400"); }},
+    {"a selection, text on the clipboard",
+     [](Calculator& c) {
+         c.keys(u"123");
+         c.form().edtvalor->select(1, 1);
+         c.clipboard().set_text(u"9");
+     }},
 };
 
 void act_as_mapped(Calculator& c, const char* action) {
     if (action[1] == '\0') {
         c.form().setar_editvalor(std::u16string(1, static_cast<char16_t>(action[0])));
+        return;
+    }
+    forms::Edit& display = *c.form().edtvalor;
+    if (std::string_view(action) == "copy") {
+        display.copy();
+        return;
+    }
+    if (std::string_view(action) == "paste") {
+        display.paste();
+        return;
+    }
+    if (std::string_view(action) == "cut") {
+        display.cut();
         return;
     }
     const std::u16string name = rtl::from_utf8(action).value();

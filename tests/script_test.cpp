@@ -17,6 +17,19 @@ TEST(Script, TokensAndLiteralCharacters) {
     EXPECT_EQ(std::get<script::TypeKey>(steps[6]).code, u'}');
 }
 
+TEST(Script, ClipboardTokensAreTheClipboardKeys) {
+    const auto parsed = script::parse(u"{copy}{cut}{paste}{paste:a\\\\}{select:0,123456789}");
+    const auto& steps = std::get<std::vector<script::Step>>(parsed);
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(std::get<script::TypeKey>(steps[0]).code, 3);
+    EXPECT_EQ(std::get<script::TypeKey>(steps[1]).code, 24);
+    EXPECT_EQ(std::get<script::TypeKey>(steps[2]).code, 22);
+    EXPECT_EQ(std::get<script::SetClipboard>(steps[3]).text, u"a\\");
+    EXPECT_EQ(std::get<script::TypeKey>(steps[4]).code, 22);
+    EXPECT_EQ(std::get<script::SelectText>(steps[5]).start, 0u);
+    EXPECT_EQ(std::get<script::SelectText>(steps[5]).length, 123456789u);
+}
+
 TEST(Script, CharactersOutsideTheBmpArriveAsTwoCodeUnits) {
     const auto parsed = script::parse(test::u16("\xF0\x9F\x98\x80"));
     const auto& steps = std::get<std::vector<script::Step>>(parsed);
@@ -27,10 +40,38 @@ TEST(Script, CharactersOutsideTheBmpArriveAsTwoCodeUnits) {
 
 TEST(Script, MalformedTokensRunNothing) {
     const char* const malformed[] = {
-        "1{",           "{key}",         "{key:}",       "{key:65536}", "{key:-1}",
-        "{key:1x}",     "{key:0000099999}", "{click:Sbt10}", "{click:}",  "{text:abc",
-        "{text:a\\b}",  "{sep:}",        "{sep:ab}",     "{sep:\xF0\x9F\x98\x80}",
-        "{foo:1}",      "{ key:1}",      "{KEY:1}",      "5{x}",
+        "1{",
+        "{key}",
+        "{key:}",
+        "{key:65536}",
+        "{key:-1}",
+        "{key:1x}",
+        "{key:0000099999}",
+        "{click:Sbt10}",
+        "{click:}",
+        "{text:abc",
+        "{text:a\\b}",
+        "{sep:}",
+        "{sep:ab}",
+        "{sep:\xF0\x9F\x98\x80}",
+        "{foo:1}",
+        "{ key:1}",
+        "{KEY:1}",
+        "5{x}",
+        "{copy:1}",
+        "{Copy}",
+        "{paste",
+        "{paste:a",
+        "{paste:a\\b}",
+        "{select:}",
+        "{select:1}",
+        "{select:1,}",
+        "{select:,1}",
+        "{select:a,1}",
+        "{select:1,2,3}",
+        "{select:1234567890,1}",
+        "{select:-1,1}",
+        "{cut }",
     };
     for (const char* text : malformed) {
         const auto result = script::run_script(test::u16(text));

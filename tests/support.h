@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/controls.h"
 #include "rtl/extended.h"
 #include "rtl/text.h"
 #include "script.h"
@@ -56,6 +57,12 @@ inline void PrintTo(const Box& box, std::ostream* os) {
     test::PrintTo(box, os);
 }
 } // namespace script
+
+namespace forms {
+inline void PrintTo(const Selection& selection, std::ostream* os) {
+    *os << "{start " << selection.start << ", length " << selection.length << "}";
+}
+} // namespace forms
 
 namespace rtl {
 inline void PrintTo(Extended value, std::ostream* os) {

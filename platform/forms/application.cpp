@@ -29,8 +29,8 @@ std::u16string failure_message(const std::exception_ptr& failure) {
     }
 }
 
-Application::Application(std::u16string title, Dialogs& dialogs)
-    : title_(std::move(title)), dialogs_(&dialogs) {}
+Application::Application(std::u16string title, Dialogs& dialogs, Clipboard& clipboard)
+    : title_(std::move(title)), dialogs_(&dialogs), clipboard_(&clipboard) {}
 
 Application::~Application() {
     // Forms go in reverse order of creation, the main form last.

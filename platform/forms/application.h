@@ -1,11 +1,14 @@
-// The application service: its title, its main form, and the two boxes that report to the
-// user. The boxes go through Dialogs so that tests and headless tools can record them.
+// The application service: its title, its main form, the two boxes that report to the user
+// and the clipboard. The boxes go through Dialogs so that tests and headless tools can record
+// them; the clipboard is the system's in the window and one of their own headless.
 #pragma once
 
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "forms/clipboard.h"
 
 namespace forms {
 
@@ -28,7 +31,7 @@ std::u16string failure_message(const std::exception_ptr& failure);
 
 class Application {
   public:
-    explicit Application(std::u16string title, Dialogs& dialogs);
+    Application(std::u16string title, Dialogs& dialogs, Clipboard& clipboard);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
     ~Application();
@@ -36,6 +39,7 @@ class Application {
     const std::u16string& title() const noexcept { return title_; }
     Dialogs& dialogs() const noexcept { return *dialogs_; }
     void set_dialogs(Dialogs& dialogs) noexcept { dialogs_ = &dialogs; }
+    Clipboard& clipboard() const noexcept { return *clipboard_; }
 
     bool MainFormOnTaskBar = false;
 
@@ -57,7 +61,8 @@ class Application {
     void adopt(std::unique_ptr<Form> form);
 
     std::u16string title_;
-    Dialogs* dialogs_; // we don't own it
+    Dialogs* dialogs_;     // we don't own it
+    Clipboard* clipboard_; // we don't own it
     std::vector<std::unique_ptr<Form>> forms_;
     Form* main_form_ = nullptr;
 };

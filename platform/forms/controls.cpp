@@ -1,5 +1,10 @@
 #include "forms/controls.h"
 
+#include <algorithm>
+
+#include "forms/clipboard.h"
+#include "forms/form.h"
+
 namespace forms {
 
 Control::Control(Form& owner, std::u16string name, Bounds bounds)
@@ -17,6 +22,7 @@ void Edit::set_text(const std::u16string& text) {
         peer_->set_text(text);
     } else if (text_ != text) {
         text_ = text;
+        selection_ = {text_.size(), 0};
     } else {
         return;
     }
@@ -33,9 +39,71 @@ void Edit::append_text(std::u16string_view tail) {
         peer_->append_text(tail);
     } else {
         text_ += tail;
+        selection_ = {text_.size(), 0};
     }
     if (on_written) {
         on_written();
+    }
+}
+
+Selection Edit::selection() const {
+    // Cut back to the text: a peer's answer is not taken on trust.
+    const Selection s = peer_ ? peer_->selection() : selection_;
+    const std::size_t size = text().size();
+    const std::size_t start = std::min(s.start, size);
+    return {start, std::min(s.length, size - start)};
+}
+
+void Edit::select(std::size_t start, std::size_t length) {
+    const std::size_t size = text().size();
+    start = std::min(start, size);
+    const Selection s{start, std::min(length, size - start)};
+    if (peer_) {
+        peer_->select(s);
+    } else {
+        selection_ = s;
+    }
+}
+
+void Edit::copy() {
+    const Selection s = selection();
+    const std::u16string& whole = text();
+    const std::u16string_view copied = s.length == 0
+                                           ? std::u16string_view(whole)
+                                           : std::u16string_view(whole).substr(s.start, s.length);
+    if (!copied.empty()) {
+        owner().application().clipboard().set_text(copied);
+    }
+}
+
+void Edit::cut() {
+    const Selection s = selection();
+    if (s.length == 0) {
+        return;
+    }
+    std::u16string rest = text();
+    owner().application().clipboard().set_text(std::u16string_view(rest).substr(s.start, s.length));
+    rest.erase(s.start, s.length);
+    set_text(rest);
+    select(s.start, 0);
+}
+
+void Edit::paste() {
+    const std::optional<std::u16string> pasted = owner().application().clipboard().text();
+    const std::u16string_view line = pasted ? first_line(*pasted) : std::u16string_view();
+    if (line.empty()) {
+        return;
+    }
+    Selection s = selection();
+    std::u16string result = text();
+    if (s.length == 0) {
+        s = {0, result.size()};
+    }
+    result.replace(s.start, s.length, line);
+    set_text(result);
+    const std::size_t caret = s.start + line.size();
+    if (caret != result.size()) {
+        select(caret, 0);
     }
 }
 
@@ -44,6 +112,7 @@ void Edit::attach_peer(EditPeer* peer) {
         peer->set_text(text_);
     } else if (peer_) {
         text_ = peer_->text();
+        selection_ = peer_->selection();
     }
     peer_ = peer;
 }

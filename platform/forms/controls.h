@@ -1,6 +1,8 @@
 // The portable controls: they hold their state themselves until a native peer is attached.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,8 +20,23 @@ class Object {
     virtual ~Object() = default;
 };
 
+// A key as pressed, whatever character it makes: Win32's virtual-key numbers, into which
+// every shell translates its own.
+using KeyCode = std::uint16_t;
+namespace keys {
+constexpr KeyCode insert = 0x2D;
+} // namespace keys
+
+// The modifier keys held down with a key.
+struct ShiftState {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
 using NotifyEvent = std::function<void(Object* sender)>;
 using KeyPressEvent = std::function<void(Object* sender, char16_t& key)>;
+using KeyEvent = std::function<void(Object* sender, KeyCode& key, ShiftState shift)>;
 
 struct Bounds {
     int left = 0;
@@ -48,19 +65,32 @@ class Control : public Object {
     Bounds bounds_;
 };
 
+// A run of an edit box's text in UTF-16 code units; length 0 is the caret alone.
+struct Selection {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    bool operator==(const Selection&) const = default;
+};
+
 // Where a native edit box keeps the text once it exists.
 class EditPeer {
   public:
     virtual ~EditPeer() = default;
     // The text on view; the reference holds until the next call on the peer.
     virtual const std::u16string& text() const = 0;
-    // Writing the text that the box already holds changes nothing.
+    // Writing the text that the box already holds changes nothing. Any other write leaves
+    // the caret at the end of the text, nothing selected.
     virtual void set_text(const std::u16string& text) = 0;
     // The same as set_text(text() + tail).
     virtual void append_text(std::u16string_view tail) = 0;
+    // The selection on view, within the text.
+    virtual Selection selection() const = 0;
+    // Selects a run that lies within the text and brings its end, the caret, into view.
+    virtual void select(Selection selection) = 0;
 };
 
-// A single-line edit box: its whole text is read and replaced.
+// A single-line edit box: its whole text is read and replaced, and its selection goes to the
+// application's clipboard and comes from it.
 class Edit : public Control {
   public:
     using Control::Control;
@@ -79,12 +109,32 @@ class Edit : public Control {
     // announces it to assistive technology). Must not throw.
     std::function<void()> on_written;
 
-    // The peer takes over the current text; nullptr takes the text back.
+    // The selection, kept by the box whether or not it has the focus. Every write through
+    // set_text or append_text leaves the caret at the end, nothing selected.
+    Selection selection() const;
+    // Selects length code units from start, both cut back to the text.
+    void select(std::size_t start, std::size_t length);
+
+    // The clipboard operations. Each reads or writes the application's clipboard and lets
+    // its failure through before the text changes, so a failure loses nothing.
+    // copy: the selection, or the whole text when nothing is selected, replaces the
+    // clipboard's content; an empty text leaves the clipboard alone.
+    void copy();
+    // cut: the selection goes to the clipboard and leaves the text, the caret where it was;
+    // without a selection nothing happens, so no text is lost by a stray key.
+    void cut();
+    // paste: the first line of the clipboard's text (forms::first_line) takes the place of
+    // the selection, or of the whole text when nothing is selected; the caret follows it.
+    // With nothing to paste (no text, or an empty first line) nothing changes.
+    void paste();
+
+    // The peer takes over the current text; nullptr takes the text and the selection back.
     void attach_peer(EditPeer* peer);
     EditPeer* peer() const noexcept { return peer_; }
 
   private:
     std::u16string text_;
+    Selection selection_;
     EditPeer* peer_ = nullptr; // we don't own it
 };
 

@@ -64,4 +64,15 @@ char16_t Form::key_press_event(char16_t key) noexcept {
     return result;
 }
 
+KeyCode Form::key_down_event(KeyCode key, ShiftState shift) noexcept {
+    KeyCode result = 0;
+    run_event([&] {
+        if (OnKeyDown) {
+            OnKeyDown(this, key, shift);
+        }
+        result = key;
+    });
+    return result;
+}
+
 } // namespace forms

@@ -18,9 +18,10 @@ namespace forms {
 template <class F> struct Published {
     using NotifyMethod = void (F::*)(Object*);
     using KeyPressMethod = void (F::*)(Object*, char16_t&);
+    using KeyMethod = void (F::*)(Object*, KeyCode&, ShiftState);
     struct Method {
         std::string_view name;
-        std::variant<NotifyMethod, KeyPressMethod> member;
+        std::variant<NotifyMethod, KeyPressMethod, KeyMethod> member;
     };
     struct Field {
         std::u16string_view name;
@@ -40,6 +41,7 @@ class Form : public Object {
 
     NotifyEvent OnCreate;
     KeyPressEvent OnKeyPress;
+    KeyEvent OnKeyDown;
 
     // Event entry points for the native window and for headless drivers. Each catches every
     // failure of the handler and shows it in the error box; none throws.
@@ -48,6 +50,9 @@ class Form : public Object {
     // Returns the character that the focused control should still receive: 0 when the key
     // handler consumed it or failed.
     char16_t key_press_event(char16_t key) noexcept;
+    // A key went down, before any character that it makes. Returns the key that the focused
+    // control should still receive: 0 when the handler consumed it or failed.
+    KeyCode key_down_event(KeyCode key, ShiftState shift) noexcept;
 
   protected:
     // Creates the layout's controls in order, sets each field of the same name and binds
@@ -82,6 +87,7 @@ const typename Published<F>::Method& Form::find_method(const Published<F>& publi
 template <class F> void Form::load_layout(F& self, const Published<F>& published) {
     using NotifyMethod = typename Published<F>::NotifyMethod;
     using KeyPressMethod = typename Published<F>::KeyPressMethod;
+    using KeyMethod = typename Published<F>::KeyMethod;
     auto notify = [&](std::string_view name) -> NotifyEvent {
         const auto* m = std::get_if<NotifyMethod>(&find_method(published, name).member);
         if (!m) {
@@ -128,6 +134,15 @@ template <class F> void Form::load_layout(F& self, const Published<F>& published
             layout_binding_error(layout_.on_key_press);
         }
         OnKeyPress = [&self, m = *m](Object* sender, char16_t& key) { (self.*m)(sender, key); };
+    }
+    if (!layout_.on_key_down.empty()) {
+        const auto* m = std::get_if<KeyMethod>(&find_method(published, layout_.on_key_down).member);
+        if (!m) {
+            layout_binding_error(layout_.on_key_down);
+        }
+        OnKeyDown = [&self, m = *m](Object* sender, KeyCode& key, ShiftState shift) {
+            (self.*m)(sender, key, shift);
+        };
     }
 }
 

@@ -38,7 +38,7 @@ struct FormSettings {
     bool centre_on_desktop;   // position replaced at first show
     bool button_face_colour;  // background in the system's button-face colour
     FontSpec font;
-    bool key_preview;    // the form sees every character before the focused control
+    bool key_preview;    // the form sees every key and character before the focused control
     int pixels_per_inch; // resolution the layout is drawn for
     int text_height;     // height of "0" in the font at that resolution
 };
@@ -49,6 +49,7 @@ struct Layout {
     std::span<const ControlSpec> controls;
     std::string_view on_create;
     std::string_view on_key_press;
+    std::string_view on_key_down;
 };
 
 } // namespace forms

@@ -18,8 +18,18 @@ app_pid=""
 app_env=()
 xid=""
 layout_changed=""
+xclip_pid=""
+
+stop_xclip() {
+    if [ -n "$xclip_pid" ]; then
+        kill "$xclip_pid" 2>/dev/null || true
+        wait "$xclip_pid" 2>/dev/null || true
+        xclip_pid=""
+    fi
+}
 
 cleanup() {
+    stop_xclip
     if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
@@ -67,6 +77,32 @@ start() {
 expect_display() {
     local seen
     seen=$(probe wait-display "$1" 10000 | tr -d '\r') || fail "the display reads '$seen', not '$1'"
+}
+
+# An X program's copy: xclip serves the text on the X clipboard (in the foreground, so that it
+# can be ended by its PID; it ends by itself once another program takes the clipboard). Waits
+# until Windows programs see it there.
+put_on_x_clipboard() {
+    stop_xclip
+    printf '%s' "$1" >"$failures/e2e.$name.clip"
+    xclip -i -quiet -selection clipboard "$failures/e2e.$name.clip" >/dev/null 2>&1 </dev/null &
+    xclip_pid=$!
+    probe wait-clipboard "$1" 10000 >/dev/null || fail "Wine does not see '$1' on the clipboard"
+}
+
+expect_x_clipboard() {
+    local seen="" deadline=$((SECONDS + 10))
+    until seen=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$seen" = "$1" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the X clipboard holds '$seen', not '$1'"
+        sleep 0.1
+    done
+}
+
+# The display reads TEXT, and still does a moment later: no second action followed.
+expect_display_stays() {
+    expect_display "$1"
+    sleep 0.3
+    expect_display "$1"
 }
 
 # edge_differs X Y REF_X REF_Y W H: how many pixels of the border ring (3 pixels wide) of the
@@ -268,6 +304,53 @@ foreign_control_word)
         done
         echo "word $word, '$entry': display '$display' as the scripted tool shows"
     done
+    ;;
+clipboard)
+    # The clipboard keys by real keys, on the X clipboard that Wine shares with X programs:
+    # first with the focus on the window, then in the display (clicked into), where the
+    # EDIT's own Ctrl+Insert and Shift+Insert must not act a second time.
+    command -v xclip >/dev/null || fail "xclip is missing (tools/install-deps.sh)"
+    app_env=(LC_ALL=pt_BR.UTF-8)
+    start
+    xdotool type --delay 5 '12,5*3='
+    expect_display "37,5"
+    xdotool key ctrl+c
+    expect_x_clipboard "37,5"
+    put_on_x_clipboard 42
+    xdotool key ctrl+v
+    expect_display 42
+    xdotool type --delay 5 '+1='
+    expect_display 43
+    xdotool key ctrl+Insert
+    expect_x_clipboard 43
+    put_on_x_clipboard 5
+    xdotool key shift+Insert
+    expect_display_stays 5
+    xdotool type --delay 5 '*2='
+    expect_display 10
+
+    read -r ox oy _ < <(probe geometry | tr -d '\r')
+    xdotool mousemove $((ox + 100)) $((oy + 18)) click 1
+    # The display's own keys select its last character: only a focused display has them.
+    xdotool key End shift+Left
+    xdotool key ctrl+c
+    expect_x_clipboard 0
+    put_on_x_clipboard 7
+    xdotool key shift+Insert
+    expect_display_stays 17
+    xdotool key End shift+Home ctrl+x
+    expect_display ""
+    expect_x_clipboard 17
+    xdotool key ctrl+v
+    expect_display_stays 17
+    xdotool type --delay 5 '+1='
+    expect_display 18
+    xdotool key ctrl+Insert
+    expect_x_clipboard 18
+    # Ctrl+X without a selection: the display keeps its text, the clipboard its own.
+    xdotool key ctrl+x
+    expect_display_stays 18
+    expect_x_clipboard 18
     ;;
 imports)
     # One self-contained file: only DLLs of the system itself, no compiler run time.

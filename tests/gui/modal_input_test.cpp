@@ -39,6 +39,8 @@ TEST_F(ModalInput, NothingEditsTheDisplayWhileABoxIsUp) {
         PostMessageW(edit, WM_UNDO, 0, 0);
         PostMessageW(edit, EM_UNDO, 0, 0);
         PostMessageW(edit, WM_CHAR, u'8', 1);
+        PostMessageW(edit, WM_CHAR, 22, 1); // Ctrl+V
+        PostMessageW(form(), WM_CHAR, 22, 1);
         PostMessageW(edit, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
         post_click(*Quantora->Sbtc);
     };

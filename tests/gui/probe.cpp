@@ -12,6 +12,8 @@
 //   probe modules                      the path of every module of the window's process
 //   probe display-view                 the display's first visible character, and whether
 //                                      the screen shows it as a fresh box of its text
+//   probe wait-clipboard TEXT MS       until the clipboard, as Windows programs see it, holds
+//                                      TEXT; prints what it holds
 //
 // Exit status 0 on success, 1 when the deadline passes or nothing is found, 2 on bad usage.
 #include <windows.h>
@@ -87,6 +89,22 @@ template <class Condition> bool wait(int milliseconds, Condition condition) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// The clipboard's text; "(no text)" when it holds none.
+std::u16string clipboard_text() {
+    std::u16string text = u"(no text)";
+    if (!OpenClipboard(nullptr)) {
+        return u"(not opened)";
+    }
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+            text = units;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
 }
 
 // The screen's pixels of a window's client area.
@@ -182,6 +200,13 @@ int wmain(int argc, wchar_t** argv) {
         const HWND text = GetDlgItem(found, 0xFFFF);
         print(text ? text_of(text) : u"");
         return 0;
+    }
+    if (command == L"wait-clipboard" && argc == 4) {
+        const std::u16string wanted = argument(argv[2]);
+        std::u16string seen;
+        const bool ok = wait(milliseconds, [&] { return (seen = clipboard_text()) == wanted; });
+        print(seen);
+        return ok ? 0 : 1;
     }
     if (command == L"wait-no-box" && argc == 3) {
         return wait(milliseconds, [] { return box() == nullptr; }) ? 0 : 1;

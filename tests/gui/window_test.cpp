@@ -349,7 +349,7 @@ TEST_F(Window, PreviewsEveryCharacterForTheFocusedDisplay) {
     EXPECT_EQ(display_text(), u"15");
 
     SendMessageW(edit, EM_SETSEL, 0, 0);
-    post_chars(edit, u"ab .\t\x16\x03\x1a\x7f");
+    post_chars(edit, u"ab .\t\x01\x1a\x7f");
     settle();
     EXPECT_EQ(display_text(), u"15");
 

@@ -15,7 +15,7 @@ void RecordingDialogs::show_error(const std::u16string&, const std::u16string& t
 }
 
 HeadlessCalculator::HeadlessCalculator()
-    : separator_(u','), application_(u"Quantora", dialogs_),
+    : separator_(u','), application_(u"Quantora", dialogs_, clipboard_),
       form_(application_.CreateForm<TQuantora>()) {}
 
 char16_t HeadlessCalculator::key(char16_t code) {
@@ -26,6 +26,10 @@ void HeadlessCalculator::keys(std::u16string_view codes) {
     for (const char16_t code : codes) {
         form_.key_press_event(code);
     }
+}
+
+forms::KeyCode HeadlessCalculator::key_down(forms::KeyCode code, forms::ShiftState shift) {
+    return form_.key_down_event(code, shift);
 }
 
 void HeadlessCalculator::click(std::u16string_view button_name) {

@@ -1,7 +1,7 @@
 // The calculator without a window, as the scripted tool, the tests and the benchmarks drive
-// it: the application object with its boxes recorded, and the one TQuantora created as at
-// start-up (display "0"). The decimal separator is "," while it lives; the one it found is
-// put back when it goes.
+// it: the application object with its boxes recorded and a clipboard of its own (empty at
+// first), and the one TQuantora created as at start-up (display "0"). The decimal separator is ","
+// while it lives; the one it found is put back when it goes.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "U_principal.h"
 #include "forms/application.h"
+#include "forms/clipboard.h"
 #include "rtl/decimal_separator.h"
 
 namespace script {
@@ -42,12 +43,18 @@ class HeadlessCalculator {
     // focused control (always 0).
     char16_t key(char16_t code);
     void keys(std::u16string_view codes);
+    // A key going down with its modifiers, through the window's key-down event: returns
+    // what would reach the focused control.
+    forms::KeyCode key_down(forms::KeyCode code, forms::ShiftState shift);
     // A click on the keypad button of that name (Sbt0 ... Sbtc); std::invalid_argument for
     // any other name.
     void click(std::u16string_view button_name);
     // Replaces the display text, as the user's own editing in the box does.
     void set_display(const std::u16string& text);
     std::u16string display() const;
+
+    forms::MemoryClipboard& clipboard() noexcept { return clipboard_; }
+    const forms::MemoryClipboard& clipboard() const noexcept { return clipboard_; }
 
     const std::vector<Box>& boxes() const noexcept { return dialogs_.boxes; }
     // For long runs that only count: the boxes recorded so far are dropped.
@@ -56,6 +63,7 @@ class HeadlessCalculator {
   private:
     rtl::ScopedDecimalSeparator separator_; // first: put back after everything else is gone
     RecordingDialogs dialogs_;
+    forms::MemoryClipboard clipboard_;
     forms::Application application_;
     TQuantora& form_;
 };

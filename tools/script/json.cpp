@@ -72,7 +72,12 @@ std::string to_json(const Outcome& outcome) {
         out += box.kind == Box::Kind::message ? "message" : "error";
         out += "\", \"text\": " + json_string(box.text) + "}";
     }
-    out += "]}";
+    out += "]";
+    // Only once a script has put text there, so that every other line stays as it was.
+    if (outcome.clipboard) {
+        out += ", \"clipboard\": " + json_string(*outcome.clipboard);
+    }
+    out += "}";
     return out;
 }
 

@@ -1,7 +1,10 @@
 // Key scripts: each character is one typed character, except the brace tokens
-// {key:N} {click:NAME} {text:T} {sep:X} and {{. Each script runs on a fresh calculator.
+// {key:N} {click:NAME} {text:T} {sep:X} {copy} {cut} {paste} {paste:T} {select:START,LEN}
+// and {{. Each script runs on a fresh calculator with an empty clipboard of its own.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +20,7 @@ struct Outcome {
     double numero = 0;
     bool concatenar = true;
     std::vector<Box> boxes;
+    std::optional<std::u16string> clipboard; // nullopt while it holds no text
 };
 
 struct ScriptError {
@@ -35,7 +39,14 @@ struct SetText {
 struct SetSeparator {
     char16_t separator;
 };
-using Step = std::variant<TypeKey, ClickButton, SetText, SetSeparator>;
+struct SetClipboard {
+    std::u16string text;
+};
+struct SelectText {
+    std::size_t start;
+    std::size_t length;
+};
+using Step = std::variant<TypeKey, ClickButton, SetText, SetSeparator, SetClipboard, SelectText>;
 
 // Parses a whole script before anything runs, so a malformed one runs nothing.
 std::variant<std::vector<Step>, ScriptError> parse(std::u16string_view script);

@@ -57,7 +57,7 @@ Application::Application(HINSTANCE instance)
       small_icon_(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON),
                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED))),
-      model_(title_for_module_path(program_file_path()), dialogs_),
+      model_(title_for_module_path(program_file_path()), dialogs_, clipboard_),
       MainFormOnTaskBar(model_.MainFormOnTaskBar) {
     register_application_class(instance, &procedure);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -69,6 +69,7 @@ Application::Application(HINSTANCE instance)
     if (!handle_) {
         throw std::runtime_error("The application window could not be created");
     }
+    clipboard_.set_owner(handle_);
     // A box blocks every window of the program while it is up.
     dialogs_.on_box_change = [this] {
         for (const auto& window : windows_) {
@@ -80,6 +81,7 @@ Application::Application(HINSTANCE instance)
 Application::~Application() {
     dialogs_.on_box_change = nullptr;
     dialogs_.set_owner(nullptr);
+    clipboard_.set_owner(nullptr);
     windows_.clear();
     if (handle_) {
         DestroyWindow(handle_);

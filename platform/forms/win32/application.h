@@ -1,7 +1,8 @@
 // The application object on Win32: derives the title from the program file's name, loads
 // the icon, owns the hidden application window (a tool window that is never activated nor
-// shown on the task bar) and runs the message loop. The portable Application inside it
-// holds the forms and the boxes.
+// shown on the task bar, and the owner of what the program puts on the clipboard) and runs
+// the message loop. The portable Application inside it holds the forms, the boxes and the
+// system's clipboard.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "forms/application.h"
+#include "forms/win32/clipboard.h"
 #include "forms/win32/dialogs.h"
 #include "forms/win32/form_window.h"
 
@@ -65,6 +67,7 @@ class Application {
     HICON icon_ = nullptr;       // shared resource icon: not destroyed
     HICON small_icon_ = nullptr; // the same at the title bar's size
     MessageBoxDialogs dialogs_;
+    SystemClipboard clipboard_;
     forms::Application model_;
     HWND handle_ = nullptr;
     UINT taskbar_created_ = 0;

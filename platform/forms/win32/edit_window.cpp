@@ -129,6 +129,26 @@ void EditWindow::append_text(std::u16string_view tail) {
     }
 }
 
+Selection EditWindow::selection() const {
+    if (!handle_) {
+        return {};
+    }
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return {start, end > start ? end - start : 0};
+}
+
+void EditWindow::select(Selection selection) {
+    if (!handle_) {
+        return;
+    }
+    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(selection.start),
+                 static_cast<LPARAM>(selection.start + selection.length));
+    SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
+}
+
 void EditWindow::write_whole(const std::u16string& text) {
     const Writing writing(writing_);
     // WM_SETTEXT scrolls back to the first character; the caret then goes to the end, which

@@ -33,6 +33,8 @@ class EditWindow final : public EditPeer {
     // left to undo and the text counts as unmodified, as after WM_SETTEXT.
     void set_text(const std::u16string& text) override;
     void append_text(std::u16string_view tail) override;
+    Selection selection() const override;
+    void select(Selection selection) override;
     // The EDIT reported a change of its text (EN_CHANGE).
     void text_changed() noexcept;
 

@@ -172,17 +172,25 @@ void FormWindow::show() {
 }
 
 bool FormWindow::take_key_down(const MSG& message) {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || !handle_) {
+    if (message.message != WM_KEYDOWN || !handle_) {
         return false;
     }
     if (message.hwnd != handle_ && !IsChild(handle_, message.hwnd)) {
         return false;
     }
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) {
+    const ShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                           GetKeyState(VK_MENU) < 0};
+    if (message.wParam == VK_TAB && !shift.control && !shift.alt) {
+        focus_next_tab_stop(shift.shift);
+        return true;
+    }
+    if (input_blocked() || message.wParam == 0 || message.wParam > 0xFFFF) {
         return false;
     }
-    focus_next_tab_stop(GetKeyState(VK_SHIFT) < 0);
-    return true;
+    if (message.hwnd != handle_ && !form_.layout().settings.key_preview) {
+        return false;
+    }
+    return form_.key_down_event(static_cast<KeyCode>(message.wParam), shift) == 0;
 }
 
 void FormWindow::focus_next_tab_stop(bool backward) noexcept {

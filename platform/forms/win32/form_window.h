@@ -44,8 +44,10 @@ class FormWindow {
     // activates it.
     void show();
 
-    // True for a message that the window's key-down processing takes for itself (Tab and
-    // Shift+Tab, for focus navigation): the loop then neither translates nor dispatches it.
+    // True for a message that the window's key-down processing takes for itself: Tab and
+    // Shift+Tab, for focus navigation, and every key that the form's key-down handler
+    // consumes (the key preview, for the window and its display alike). The loop then
+    // neither translates nor dispatches it, so the focused control never sees it.
     bool take_key_down(const MSG& message);
 
     // Key preview: the form's key handler sees the character first. Returns what the
