@@ -11,14 +11,11 @@ const std::u16string& Edit::text() const {
 
 void Edit::set_text(const std::u16string& text) {
     if (peer_) {
-        if (peer_->text() == text) {
-            return;
+        if (peer_->text() != text) {
+            peer_->set_text(text);
         }
-        peer_->set_text(text);
     } else if (text_ != text) {
         text_ = text;
-    } else {
-        return;
     }
     if (on_written) {
         on_written();
@@ -26,13 +23,12 @@ void Edit::set_text(const std::u16string& text) {
 }
 
 void Edit::append_text(std::u16string_view tail) {
-    if (tail.empty()) {
-        return;
-    }
-    if (peer_) {
-        peer_->append_text(tail);
-    } else {
-        text_ += tail;
+    if (!tail.empty()) {
+        if (peer_) {
+            peer_->append_text(tail);
+        } else {
+            text_ += tail;
+        }
     }
     if (on_written) {
         on_written();
