@@ -186,6 +186,76 @@ class Accessible : public ApartmentWindow {
         EXPECT_EQ(none, nullptr);
     }
 
+    // Next and previous in reading order, and by place where the children are drawn.
+    void check_navigation() {
+        Held<IAccessible> object = client();
+        // Next from the first child to the end, and previous from the last one back.
+        const auto walk = [&](LONG start, LONG onward) {
+            std::vector<std::u16string> names;
+            VARIANT at{};
+            HRESULT result = object->accNavigate(start, child(CHILDID_SELF), &at);
+            while (result == S_OK && at.vt == VT_I4 && names.size() <= 20) {
+                names.push_back(name_of(object.get(), at.lVal));
+                result = object->accNavigate(onward, child(at.lVal), &at);
+            }
+            EXPECT_EQ(result, S_FALSE) << "the walk ends with nothing there";
+            EXPECT_EQ(at.vt, VT_EMPTY);
+            return names;
+        };
+        std::vector<std::u16string> in_order;
+        for (const Expected& want : children) {
+            in_order.push_back(want.name);
+        }
+        EXPECT_EQ(walk(NAVDIR_FIRSTCHILD, NAVDIR_NEXT), in_order);
+        std::vector<std::u16string> backward = walk(NAVDIR_LASTCHILD, NAVDIR_PREVIOUS);
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, in_order);
+
+        const struct {
+            LONG from;
+            LONG direction;
+            LONG to; // CHILDID_SELF: nothing there
+        } cases[] = {
+            {CHILDID_SELF, NAVDIR_FIRSTCHILD, display_id},
+            {CHILDID_SELF, NAVDIR_LASTCHILD, clear},
+            {display_id, NAVDIR_NEXT, one},
+            {equals, NAVDIR_NEXT, four}, // the row's end, then the next row's start
+            {four, NAVDIR_PREVIOUS, equals},
+            {divide, NAVDIR_NEXT, clear},
+            {clear, NAVDIR_NEXT, CHILDID_SELF},
+            {display_id, NAVDIR_PREVIOUS, CHILDID_SELF},
+            {CHILDID_SELF, NAVDIR_NEXT, CHILDID_SELF},
+            {one, NAVDIR_RIGHT, two},
+            {equals, NAVDIR_RIGHT, CHILDID_SELF},
+            {equals, NAVDIR_LEFT, plus},
+            {one, NAVDIR_DOWN, four},
+            {seven, NAVDIR_DOWN, zero}, // 7 to the wide 0
+            {eight, NAVDIR_DOWN, zero}, // 8 too
+            {zero, NAVDIR_UP, seven},
+            {zero, NAVDIR_RIGHT, comma},
+            {equals, NAVDIR_DOWN, backspace},
+            {one, NAVDIR_UP, display_id},
+            {display_id, NAVDIR_DOWN, three}, // the button below the display's middle
+            {clear, NAVDIR_DOWN, CHILDID_SELF},
+            {three, NAVDIR_FIRSTCHILD, CHILDID_SELF},
+        };
+        for (const auto& c : cases) {
+            VARIANT end{};
+            const HRESULT result = object->accNavigate(c.direction, child(c.from), &end);
+            if (c.to == CHILDID_SELF) {
+                EXPECT_EQ(result, S_FALSE) << c.from << " " << c.direction;
+                EXPECT_EQ(end.vt, VT_EMPTY);
+            } else {
+                EXPECT_EQ(result, S_OK) << c.from << " " << c.direction;
+                EXPECT_EQ(end.vt, VT_I4);
+                EXPECT_EQ(end.lVal, c.to) << c.from << " " << c.direction;
+            }
+        }
+        VARIANT end{};
+        EXPECT_EQ(object->accNavigate(NAVDIR_MAX, child(one), &end), E_INVALIDARG);
+        EXPECT_EQ(object->accNavigate(NAVDIR_NEXT, child(21), &end), E_INVALIDARG);
+    }
+
     // Presses a button as a screen reader's user does: found at its place, then its default
     // action.
     void press(IAccessible* object, LONG id) {
@@ -236,72 +306,7 @@ TEST_F(Accessible, HitTestsButtonsDisplayGapsAndOutside) {
 }
 
 TEST_F(Accessible, NavigatesInReadingOrderAndByPlace) {
-    Held<IAccessible> object = client();
-    // Next from the first child to the end, and previous from the last one back.
-    const auto walk = [&](LONG start, LONG onward) {
-        std::vector<std::u16string> names;
-        VARIANT at{};
-        HRESULT result = object->accNavigate(start, child(CHILDID_SELF), &at);
-        while (result == S_OK && at.vt == VT_I4 && names.size() <= 20) {
-            names.push_back(name_of(object.get(), at.lVal));
-            result = object->accNavigate(onward, child(at.lVal), &at);
-        }
-        EXPECT_EQ(result, S_FALSE) << "the walk ends with nothing there";
-        EXPECT_EQ(at.vt, VT_EMPTY);
-        return names;
-    };
-    std::vector<std::u16string> in_order;
-    for (const Expected& want : children) {
-        in_order.push_back(want.name);
-    }
-    EXPECT_EQ(walk(NAVDIR_FIRSTCHILD, NAVDIR_NEXT), in_order);
-    std::vector<std::u16string> backward = walk(NAVDIR_LASTCHILD, NAVDIR_PREVIOUS);
-    std::reverse(backward.begin(), backward.end());
-    EXPECT_EQ(backward, in_order);
-
-    const struct {
-        LONG from;
-        LONG direction;
-        LONG to; // CHILDID_SELF: nothing there
-    } cases[] = {
-        {CHILDID_SELF, NAVDIR_FIRSTCHILD, display_id},
-        {CHILDID_SELF, NAVDIR_LASTCHILD, clear},
-        {display_id, NAVDIR_NEXT, one},
-        {equals, NAVDIR_NEXT, four}, // the row's end, then the next row's start
-        {four, NAVDIR_PREVIOUS, equals},
-        {divide, NAVDIR_NEXT, clear},
-        {clear, NAVDIR_NEXT, CHILDID_SELF},
-        {display_id, NAVDIR_PREVIOUS, CHILDID_SELF},
-        {CHILDID_SELF, NAVDIR_NEXT, CHILDID_SELF},
-        {one, NAVDIR_RIGHT, two},
-        {equals, NAVDIR_RIGHT, CHILDID_SELF},
-        {equals, NAVDIR_LEFT, plus},
-        {one, NAVDIR_DOWN, four},
-        {seven, NAVDIR_DOWN, zero}, // 7 to the wide 0
-        {eight, NAVDIR_DOWN, zero}, // 8 too
-        {zero, NAVDIR_UP, seven},
-        {zero, NAVDIR_RIGHT, comma},
-        {equals, NAVDIR_DOWN, backspace},
-        {one, NAVDIR_UP, display_id},
-        {display_id, NAVDIR_DOWN, three}, // the button below the display's middle
-        {clear, NAVDIR_DOWN, CHILDID_SELF},
-        {three, NAVDIR_FIRSTCHILD, CHILDID_SELF},
-    };
-    for (const auto& c : cases) {
-        VARIANT end{};
-        const HRESULT result = object->accNavigate(c.direction, child(c.from), &end);
-        if (c.to == CHILDID_SELF) {
-            EXPECT_EQ(result, S_FALSE) << c.from << " " << c.direction;
-            EXPECT_EQ(end.vt, VT_EMPTY);
-        } else {
-            EXPECT_EQ(result, S_OK) << c.from << " " << c.direction;
-            EXPECT_EQ(end.vt, VT_I4);
-            EXPECT_EQ(end.lVal, c.to) << c.from << " " << c.direction;
-        }
-    }
-    VARIANT end{};
-    EXPECT_EQ(object->accNavigate(NAVDIR_MAX, child(one), &end), E_INVALIDARG);
-    EXPECT_EQ(object->accNavigate(NAVDIR_NEXT, child(21), &end), E_INVALIDARG);
+    check_navigation();
 }
 
 TEST_F(Accessible, DefaultActionsComputeAsClicksDo) {
@@ -647,10 +652,15 @@ TEST_F(Accessible, LeavesOtherObjectsToTheSystem) {
 
 } // namespace
 
-// At 120 and 144 pixels per inch (see with_dpi.sh): the children where they are drawn.
+// At 120 and 144 pixels per inch (see with_dpi.sh): the children where they are drawn, in
+// the same order.
 using DpiAccessible = Accessible;
 TEST_F(DpiAccessible, DescribesEveryChildWhereItIsDrawn) {
     check_children();
+}
+
+TEST_F(DpiAccessible, NavigatesInReadingOrderAndByPlace) {
+    check_navigation();
 }
 
 } // namespace gui
