@@ -1,6 +1,6 @@
 // The form as assistive technology sees it, headless: the children in reading order and the
-// navigation between them, and when the display is announced (once per event that wrote it,
-// with the text that it shows at the end).
+// navigation between them, and when the display is announced (once per event that ran an
+// action, with the text that it shows at the end).
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -144,18 +144,21 @@ struct Heard : Children {
     using Texts = std::vector<std::u16string>;
 };
 
-TEST_F(Heard, OncePerKeyThatWroteTheDisplayWithItsFinalText) {
+TEST_F(Heard, OncePerKeyThatRanAnActionWithItsFinalText) {
     const struct {
         char16_t key;
         const char16_t* display;
         const char16_t* heard; // nullptr: nothing
     } cases[] = {
-        {u'1', u"1", u"1"},                            // from "0": cleared, then written
-        {u'2', u"12", u"12"},  {u'+', u"12", nullptr}, // no operator was pending: nothing written
-        {u'3', u"3", u"3"},    {u'=', u"15", u"15"},   {u'a', u"15", nullptr},
-        {u'\x1b', u"0", u"0"}, {u'\x1b', u"0", u"0"}, // the same text again: the key was taken
-        {u'0', u"0", u"0"},                           // cleared, then "0" again
-        {u'\b', u"", u""},
+        {u'1', u"1", u"1"},                           // from "0": cleared, then written
+        {u'2', u"12", u"12"},   {u'+', u"12", u"12"}, // nothing pending: nothing written
+        {u'3', u"3", u"3"},     {u'=', u"15", u"15"},
+        {u'a', u"15", nullptr},                        // no action: not taken
+        {u'.', u"15", nullptr}, {u'\r', u"15", u"15"}, // nothing pending again
+        {u'\x1b', u"0", u"0"},  {u'\x1b', u"0", u"0"}, // the same text again
+        {u'0', u"0", u"0"},                            // cleared, then "0" again
+        {u',', u"0,", u"0,"},   {u',', u"0,", u"0,"},  // a second comma writes nothing
+        {u'\b', u"0", u"0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(form.key_press_event(c.key), 0);
@@ -169,12 +172,19 @@ TEST_F(Heard, OncePerClickAndAtOnceOutsideAnyEvent) {
     EXPECT_EQ(take(), Texts{u"7"});
     form.click_event(*form.Sbtc);
     EXPECT_EQ(take(), Texts{u"0"});
+    form.click_event(*form.Sbtsomar);
+    EXPECT_EQ(take(), Texts{u"0"}) << "taken, though nothing was pending or written";
+    form.Sbtsomar->OnClick = nullptr;
+    form.click_event(*form.Sbtsomar);
+    EXPECT_EQ(take(), Texts{u"0"}) << "a click without a handler is taken too";
     form.edtvalor->set_text(u"4");
     form.edtvalor->append_text(u"2");
+    form.Sbtsomar->Click();
     EXPECT_EQ(take(), (Texts{u"4", u"42"})) << "no event under way";
 }
 
-TEST_F(Heard, AfterTheErrorBoxOfAHandlerThatWroteThenFailed) {
+// A failure ends the handler, the error box comes, and then the display is heard once.
+TEST_F(Heard, AfterTheErrorBoxOfAFailedAction) {
     std::size_t boxes_when_heard = 0;
     form.announcements().announce = [&](const forms::Edit& edit) {
         heard.push_back(edit.text());
@@ -187,8 +197,16 @@ TEST_F(Heard, AfterTheErrorBoxOfAHandlerThatWroteThenFailed) {
     };
     form.click_event(*form.Sbt1);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(take(), Texts{u"9"});
+    EXPECT_EQ(take(), Texts{u"9"}) << "written, then failed";
     EXPECT_EQ(boxes_when_heard, 1u);
+
+    // An empty display is no number: "+" fails before it writes anything.
+    form.edtvalor->set_text(u"");
+    take();
+    EXPECT_EQ(form.key_press_event(u'+'), 0);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(take(), Texts{u""}) << "failed before any write";
+    EXPECT_EQ(boxes_when_heard, 2u);
 }
 
 TEST(Announcements, NestedDispatchesEndWithTheOutermost) {
@@ -213,7 +231,22 @@ TEST(Announcements, NestedDispatchesEndWithTheOutermost) {
     EXPECT_EQ(heard, (std::vector<const forms::Edit*>{&other, form.edtvalor}));
     heard.clear();
     { const forms::Announcements::Dispatch quiet(announcements); }
-    EXPECT_TRUE(heard.empty()) << "nothing written, nothing heard";
+    EXPECT_TRUE(heard.empty()) << "no action, nothing heard";
+
+    // An action that writes nothing: the boxes of the form, once the outermost has ended.
+    announcements.add(other);
+    {
+        const forms::Announcements::Dispatch outer(announcements);
+        {
+            const forms::Announcements::Dispatch inner(announcements);
+            announcements.taken();
+        }
+        EXPECT_TRUE(heard.empty());
+    }
+    EXPECT_EQ(heard, std::vector<const forms::Edit*>{&other});
+    heard.clear();
+    announcements.taken();
+    EXPECT_TRUE(heard.empty()) << "an action outside any dispatch";
 }
 
 } // namespace

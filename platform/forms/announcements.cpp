@@ -1,6 +1,7 @@
 #include "forms/announcements.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
@@ -11,7 +12,14 @@ void Announcements::raise(const Edit& edit) const noexcept {
 }
 
 bool Announcements::marked(const Edit& edit) const noexcept {
-    return std::find(marked_.begin(), marked_.end(), &edit) != marked_.end();
+    auto in = [&](const std::vector<const Edit*>& list) {
+        return std::find(list.begin(), list.end(), &edit) != list.end();
+    };
+    return in(boxes_) || in(marked_);
+}
+
+void Announcements::add(const Edit& edit) {
+    boxes_.push_back(&edit);
 }
 
 void Announcements::written(const Edit& edit) noexcept {
@@ -19,6 +27,7 @@ void Announcements::written(const Edit& edit) noexcept {
         raise(edit);
         return;
     }
+    taken_ = true;
     if (marked(edit)) {
         return;
     }
@@ -27,6 +36,12 @@ void Announcements::written(const Edit& edit) noexcept {
     } catch (...) {
         // No room to remember it: heard now rather than not at all.
         raise(edit);
+    }
+}
+
+void Announcements::taken() noexcept {
+    if (depth_ > 0) {
+        taken_ = true;
     }
 }
 
@@ -40,10 +55,13 @@ Announcements::Dispatch::~Dispatch() {
 }
 
 void Announcements::dispatch_ends() noexcept {
-    if (--depth_ > 0) {
+    if (--depth_ > 0 || !std::exchange(taken_, false)) {
         return;
     }
-    // By index: a box written by an announcement itself is heard at once, past the list.
+    // By index: a box written by an announcement itself is heard at once, past the lists.
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        raise(*boxes_[i]);
+    }
     for (std::size_t i = 0; i < marked_.size(); ++i) {
         raise(*marked_[i]);
     }

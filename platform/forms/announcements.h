@@ -1,9 +1,11 @@
-// When the text of a form's edit boxes is announced to assistive technology. Every write of a
-// box marks it, also one that leaves its text as it was (hearing the text again tells that the
-// key was taken). A write during the dispatch of an event (a click, a character, a default
-// action) waits for that dispatch to end, which announces each marked box once, with the text
-// that it shows then: a handler that clears the display and then writes a digit is heard once,
-// with the digit. A write outside any dispatch is announced at once.
+// When the text of a form's edit boxes is announced to assistive technology, so that a user
+// hears that each press of a key or a button was taken. The dispatch of an event (a click, a
+// character, a default action) that runs an action, a button's click or a write of a box,
+// ends with each box of the form heard once (and any other box written in it), with the text
+// that it shows then: a handler that clears the display and then writes a digit is heard
+// once, with the digit, and one that writes nothing is heard with the text as it was. A
+// dispatch without an action (a character that no key maps) is not heard. A write outside any
+// dispatch is announced at once.
 #pragma once
 
 #include <functional>
@@ -19,8 +21,15 @@ class Announcements {
     // is announced.
     std::function<void(const Edit& edit)> announce;
 
-    // The box was written. Never throws.
+    // A box of the form: heard at the end of every dispatch that runs an action. It must
+    // outlive this object.
+    void add(const Edit& edit);
+
+    // The box was written, also with the text that it held. Never throws.
     void written(const Edit& edit) noexcept;
+    // An action runs (a button's click): the current dispatch ends with every box of the form
+    // heard. Outside any dispatch nothing is heard. Never throws.
+    void taken() noexcept;
 
     // The dispatch of one event, for as long as this lives. A dispatch that begins inside
     // another (a handler that runs an event's entry point) ends with the outermost one.
@@ -41,7 +50,9 @@ class Announcements {
     void raise(const Edit& edit) const noexcept;
 
     int depth_ = 0;
-    std::vector<const Edit*> marked_; // in the order of their first write; we don't own them
+    bool taken_ = false;              // in the dispatch under way
+    std::vector<const Edit*> boxes_;  // the form's, in order; we don't own them
+    std::vector<const Edit*> marked_; // written, none of boxes_; we don't own them
 };
 
 } // namespace forms

@@ -45,6 +45,9 @@ void Edit::attach_peer(EditPeer* peer) {
 }
 
 void SpeedButton::Click() {
+    if (on_click_begins) {
+        on_click_begins();
+    }
     if (OnClick) {
         OnClick(this);
     }

@@ -99,6 +99,9 @@ class SpeedButton : public Control {
     // Runs the bound handler with this button as sender, as a completed mouse click does.
     // Failures of the handler propagate to the caller.
     virtual void Click();
+    // Runs as each Click() begins, before the handler and also without one (the form then
+    // counts the event as one that ran an action, to announce). Must not throw.
+    std::function<void()> on_click_begins;
 };
 
 } // namespace forms

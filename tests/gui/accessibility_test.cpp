@@ -1,7 +1,7 @@
 // The window through MSAA, in-process: the client object and its 20 children in reading
 // order (names, roles, shortcuts, places at the screen's resolution), hit tests, navigation,
 // default actions by the road of a mouse click, the events that announce the display (once
-// per result), the rule that nothing runs while a box is up, a client on a second thread, and
+// per press), the rule that nothing runs while a box is up, a client on a second thread, and
 // clean failure once the window is gone.
 #include <oleacc.h>
 
@@ -14,6 +14,7 @@
 
 #include "forms/win32/form_accessible.h"
 #include "gui_support.h"
+#include "rtl/text.h"
 
 namespace gui {
 namespace {
@@ -437,23 +438,25 @@ struct Announced {
     Announced& operator=(const Announced&) = delete;
 };
 
-TEST_F(Accessible, AnnouncesEachResultOnceWithTheTextShown) {
+TEST_F(Accessible, AnnouncesEachPressOnceWithTheTextShown) {
     Held<IAccessible> object = client();
     Announced announced(form(), object.get());
     ASSERT_NE(announced.hook, nullptr);
     const struct {
-        LONG id;
+        LONG id;               // pressed by default action; 0: typed
+        const char16_t* typed; // typed for real
         const char16_t* display;
         bool heard;
     } steps[] = {
-        {one, u"1", true}, // from "0": cleared, then written
-        {two, u"12", true},
-        {plus, u"12", false}, // no operator was pending: the display is
-                              // not written
-        {three, u"3", true},
-        {equals, u"15", true},
-        {clear_entry, u"0", true},
-        {clear_entry, u"0", true}, // the same text again: the key was taken
+        {one, nullptr, u"1", true}, // from "0": cleared, then written
+        {two, nullptr, u"12", true},
+        {plus, nullptr, u"12", true}, // taken, though nothing was pending or written
+        {three, nullptr, u"3", true},
+        {equals, nullptr, u"15", true},
+        {0, u"a", u"15", false}, // no key's action
+        {0, u"+", u"15", true},
+        {clear_entry, nullptr, u"0", true},
+        {clear_entry, nullptr, u"0", true}, // the same text again
     };
     const struct {
         DWORD event;
@@ -462,9 +465,13 @@ TEST_F(Accessible, AnnouncesEachResultOnceWithTheTextShown) {
                  {EVENT_OBJECT_VALUECHANGE, display_id},
                  {EVENT_OBJECT_LIVEREGIONCHANGED, display_id}};
     for (const auto& step : steps) {
-        SCOPED_TRACE(static_cast<int>(step.id));
+        SCOPED_TRACE(step.typed ? rtl::to_utf8(step.typed) : std::to_string(step.id));
         announced.events.clear();
-        press(object.get(), step.id);
+        if (step.typed) {
+            real_type(step.typed);
+        } else {
+            press(object.get(), step.id);
+        }
         settle();
         ASSERT_EQ(display_text(), step.display);
         // Every event of the press has come once a quiet time after the awaited ones has.

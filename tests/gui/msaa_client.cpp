@@ -1,7 +1,7 @@
 // A screen reader's view of a running Quantora window, from another process, for the
 // end-to-end test: the tree of the client object in reading order (names, roles, places at
 // 96 pixels per inch) as listed and as navigated, 1 2 + 3 = pressed by hit test and default
-// action alone with each result heard once on each event that announces it, the failing
+// action alone with each press heard once on each event that announces it, the failing
 // default action while a box is up, and the calls after the window has gone. A watchdog ends
 // the process if anything hangs.
 //
@@ -262,19 +262,16 @@ HRESULT press(IAccessible* client, POINT origin, LONG id) {
     return pressed;
 }
 
-// 1 + 2 = 3 + ... pressed by default action: each press that wrote the display is heard once
-// on each of the three events, with the text shown; the others are not heard.
+// 1 2 + 3 = pressed by default action: each press is heard once on each of the three events,
+// with the text then shown, also one that leaves the display as it was.
 void check_announcements(IAccessible* client, POINT origin) {
     const struct {
         const wchar_t* button;
         const wchar_t* display;
-        bool heard;
     } steps[] = {
-        {L"1", L"1", true}, // from "0": cleared, then written
-        {L"2", L"12", true},
-        {L"Plus", L"12", false}, // no operator was pending: the display is not written
-        {L"3", L"3", true},
-        {L"Equals", L"15", true},
+        {L"1", L"1"},                    // from "0": cleared, then written
+        {L"2", L"12"}, {L"Plus", L"12"}, // no operator was pending: the display is not written
+        {L"3", L"3"},  {L"Equals", L"15"},
     };
     const struct {
         DWORD event;
@@ -295,9 +292,7 @@ void check_announcements(IAccessible* client, POINT origin) {
             fail("the display did not show the result", id_named(step.button));
         }
         // Then every event of the press has come once a quiet time after the awaited ones has.
-        if (step.heard) {
-            pump_until([&] { return heard.size() >= 3; }, 5000);
-        }
+        pump_until([&] { return heard.size() >= 3; }, 5000);
         pump_until([] { return false; }, 300);
         std::printf("%-6ls heard %zu:", step.button, heard.size());
         for (const Heard& item : heard) {
@@ -314,11 +309,11 @@ void check_announcements(IAccessible* client, POINT origin) {
                     }
                 }
             }
-            if (count != (step.heard ? 1 : 0)) {
+            if (count != 1) {
                 fail("announcements of one kind for one press", count);
             }
         }
-        if (heard.size() != (step.heard ? 3u : 0u)) {
+        if (heard.size() != 3u) {
             fail("announcements for one press", static_cast<long>(heard.size()));
         }
     }
