@@ -134,7 +134,7 @@ TEST_F(Keypad, AClickThatFailsShowsTheErrorBox) {
     EXPECT_EQ(dialogs.boxes[0].text, u"'' is not a valid floating point value.");
 }
 
-TEST(Edit, AnnouncesEachWriteThatChangesTheText) {
+TEST(Edit, NotifiesEachWriteAlsoOfTheSameText) {
     script::RecordingDialogs dialogs;
     forms::MemoryClipboard clipboard;
     forms::Application app(u"T", dialogs, clipboard);
@@ -146,7 +146,8 @@ TEST(Edit, AnnouncesEachWriteThatChangesTheText) {
         form.FormKeyPress(&form, k);
     }
     form.edtvalor->set_text(u"15");
-    EXPECT_EQ(seen, (std::vector<std::u16string>{u"", u"1", u"12", u"3", u"15"}));
+    form.edtvalor->append_text(u"");
+    EXPECT_EQ(seen, (std::vector<std::u16string>{u"", u"1", u"12", u"3", u"15", u"15", u"15"}));
 }
 
 } // namespace

@@ -16,15 +16,12 @@ const std::u16string& Edit::text() const {
 
 void Edit::set_text(const std::u16string& text) {
     if (peer_) {
-        if (peer_->text() == text) {
-            return;
+        if (peer_->text() != text) {
+            peer_->set_text(text);
         }
-        peer_->set_text(text);
     } else if (text_ != text) {
         text_ = text;
         selection_ = {text_.size(), 0};
-    } else {
-        return;
     }
     if (on_written) {
         on_written();
@@ -32,14 +29,13 @@ void Edit::set_text(const std::u16string& text) {
 }
 
 void Edit::append_text(std::u16string_view tail) {
-    if (tail.empty()) {
-        return;
-    }
-    if (peer_) {
-        peer_->append_text(tail);
-    } else {
-        text_ += tail;
-        selection_ = {text_.size(), 0};
+    if (!tail.empty()) {
+        if (peer_) {
+            peer_->append_text(tail);
+        } else {
+            text_ += tail;
+            selection_ = {text_.size(), 0};
+        }
     }
     if (on_written) {
         on_written();
@@ -118,6 +114,9 @@ void Edit::attach_peer(EditPeer* peer) {
 }
 
 void SpeedButton::Click() {
+    if (on_click_begins) {
+        on_click_begins();
+    }
     if (OnClick) {
         OnClick(this);
     }

@@ -100,13 +100,13 @@ class Edit : public Control {
 
     // The reference holds until the next write (or, with a native peer, the next read).
     const std::u16string& text() const;
-    // Writing the text that the box already holds changes nothing and notifies nothing.
+    // Writing the text that the box already holds changes nothing on view.
     void set_text(const std::u16string& text);
     // The same as set_text(text() + tail), in time of the tail alone (amortised), so that
     // typing stays linear in the length of the entry.
     void append_text(std::u16string_view tail);
-    // Runs after each write through set_text or append_text that changed the text (the native layer
-    // announces it to assistive technology). Must not throw.
+    // Runs after each write through set_text or append_text, also one that left the text as
+    // it was (the form decides when to announce it to assistive technology). Must not throw.
     std::function<void()> on_written;
 
     // The selection, kept by the box whether or not it has the focus. Every write through
@@ -149,6 +149,9 @@ class SpeedButton : public Control {
     // Runs the bound handler with this button as sender, as a completed mouse click does.
     // Failures of the handler propagate to the caller.
     virtual void Click();
+    // Runs as each Click() begins, before the handler and also without one (the form then
+    // counts the event as one that ran an action, to announce). Must not throw.
+    std::function<void()> on_click_begins;
 };
 
 } // namespace forms

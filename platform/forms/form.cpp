@@ -19,10 +19,13 @@ Control& Form::add_control(const ControlSpec& item) {
         edit->set_text(std::u16string(item.caption));
         edit->tab_stop = item.tab_stop;
         edit->tab_order = item.tab_order;
+        edit->on_written = [this, written = edit.get()] { announcements_.written(*written); };
+        announcements_.add(*edit);
         control = std::move(edit);
     } else {
         auto button = std::make_unique<SpeedButton>(*this, std::u16string(item.name), item.bounds);
         button->caption = item.caption;
+        button->on_click_begins = [this] { announcements_.taken(); };
         control = std::move(button);
     }
     // A button without a name of its own is read by its caption.
@@ -34,6 +37,8 @@ Control& Form::add_control(const ControlSpec& item) {
 }
 
 template <class Body> void Form::run_event(Body&& body) noexcept {
+    // The error box of a failure comes up before the display is announced.
+    const Announcements::Dispatch dispatch(announcements_);
     try {
         body();
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "forms/announcements.h"
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/layout.h"
@@ -54,6 +55,9 @@ class Form : public Object {
     // control should still receive: 0 when the handler consumed it or failed.
     KeyCode key_down_event(KeyCode key, ShiftState shift) noexcept;
 
+    // When its edit boxes are announced: each entry point above is the dispatch of an event.
+    Announcements& announcements() noexcept { return announcements_; }
+
   protected:
     // Creates the layout's controls in order, sets each field of the same name and binds
     // each named handler. A name without a match is a programming error: std::logic_error.
@@ -69,6 +73,7 @@ class Form : public Object {
     Application& application_;
     const Layout& layout_;
     std::vector<std::unique_ptr<Control>> controls_;
+    Announcements announcements_;
 };
 
 [[noreturn]] void layout_binding_error(std::string_view what);

@@ -1,17 +1,20 @@
-// The window through MSAA, in-process: the client object and its 20 children (names, roles,
-// shortcuts, places at the screen's resolution), hit tests, navigation, default actions by
-// the road of a mouse click, the events that announce the display, the rule that nothing
-// runs while a box is up, a client on a second thread, and clean failure once the window is
-// gone.
+// The window through MSAA, in-process: the client object and its 20 children in reading
+// order (names, roles, shortcuts, places at the screen's resolution), hit tests, navigation,
+// default actions by the road of a mouse click, the events that announce the display (once
+// per press), the rule that nothing runs while a box is up, a client on a second thread, and
+// clean failure once the window is gone.
 #include <oleacc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "forms/win32/form_accessible.h"
 #include "gui_support.h"
+#include "rtl/text.h"
 
 namespace gui {
 namespace {
@@ -77,35 +80,40 @@ LONG state_of(IAccessible* object, LONG id) {
 
 struct Expected {
     LONG id;
+    const char16_t* control; // its name in the layout
     const char16_t* name;
     LONG role;
     const char16_t* shortcut; // nullptr: none
 };
 
-// The children in the layout's order: the keypad, then the display.
+// The children in reading order: the display at the top, then the keypad row by row, each
+// from the left.
 const Expected children[] = {
-    {1, u"1", ROLE_SYSTEM_PUSHBUTTON, u"1"},
-    {2, u"2", ROLE_SYSTEM_PUSHBUTTON, u"2"},
-    {3, u"3", ROLE_SYSTEM_PUSHBUTTON, u"3"},
-    {4, u"Plus", ROLE_SYSTEM_PUSHBUTTON, u"+"},
-    {5, u"Equals", ROLE_SYSTEM_PUSHBUTTON, u"Enter"},
-    {6, u"4", ROLE_SYSTEM_PUSHBUTTON, u"4"},
-    {7, u"5", ROLE_SYSTEM_PUSHBUTTON, u"5"},
-    {8, u"6", ROLE_SYSTEM_PUSHBUTTON, u"6"},
-    {9, u"Minus", ROLE_SYSTEM_PUSHBUTTON, u"-"},
-    {10, u"Backspace", ROLE_SYSTEM_PUSHBUTTON, u"Backspace"},
-    {11, u"7", ROLE_SYSTEM_PUSHBUTTON, u"7"},
-    {12, u"8", ROLE_SYSTEM_PUSHBUTTON, u"8"},
-    {13, u"9", ROLE_SYSTEM_PUSHBUTTON, u"9"},
-    {14, u"Multiply", ROLE_SYSTEM_PUSHBUTTON, u"*"},
-    {15, u"Clear entry", ROLE_SYSTEM_PUSHBUTTON, u"Escape"},
-    {16, u"0", ROLE_SYSTEM_PUSHBUTTON, u"0"},
-    {17, u"Comma", ROLE_SYSTEM_PUSHBUTTON, u","},
-    {18, u"Divide", ROLE_SYSTEM_PUSHBUTTON, u"/"},
-    {19, u"Clear", ROLE_SYSTEM_PUSHBUTTON, nullptr},
-    {20, u"Display", ROLE_SYSTEM_TEXT, nullptr},
+    {1, u"edtvalor", u"Display", ROLE_SYSTEM_TEXT, nullptr},
+    {2, u"Sbt1", u"1", ROLE_SYSTEM_PUSHBUTTON, u"1"},
+    {3, u"Sbt2", u"2", ROLE_SYSTEM_PUSHBUTTON, u"2"},
+    {4, u"Sbt3", u"3", ROLE_SYSTEM_PUSHBUTTON, u"3"},
+    {5, u"Sbtsomar", u"Plus", ROLE_SYSTEM_PUSHBUTTON, u"+"},
+    {6, u"Sbtigual", u"Equals", ROLE_SYSTEM_PUSHBUTTON, u"Enter"},
+    {7, u"Sbt4", u"4", ROLE_SYSTEM_PUSHBUTTON, u"4"},
+    {8, u"Sbt5", u"5", ROLE_SYSTEM_PUSHBUTTON, u"5"},
+    {9, u"Sbt6", u"6", ROLE_SYSTEM_PUSHBUTTON, u"6"},
+    {10, u"Sbtsubtrair", u"Minus", ROLE_SYSTEM_PUSHBUTTON, u"-"},
+    {11, u"Sbtbackspace", u"Backspace", ROLE_SYSTEM_PUSHBUTTON, u"Backspace"},
+    {12, u"Sbt7", u"7", ROLE_SYSTEM_PUSHBUTTON, u"7"},
+    {13, u"Sbt8", u"8", ROLE_SYSTEM_PUSHBUTTON, u"8"},
+    {14, u"Sbt9", u"9", ROLE_SYSTEM_PUSHBUTTON, u"9"},
+    {15, u"Sbtmultiplicar", u"Multiply", ROLE_SYSTEM_PUSHBUTTON, u"*"},
+    {16, u"Sbtce", u"Clear entry", ROLE_SYSTEM_PUSHBUTTON, u"Escape"},
+    {17, u"Sbt0", u"0", ROLE_SYSTEM_PUSHBUTTON, u"0"},
+    {18, u"Sbtvirgula", u"Comma", ROLE_SYSTEM_PUSHBUTTON, u","},
+    {19, u"Sbtdividir", u"Divide", ROLE_SYSTEM_PUSHBUTTON, u"/"},
+    {20, u"Sbtc", u"Clear", ROLE_SYSTEM_PUSHBUTTON, nullptr},
 };
-constexpr LONG display_id = 20;
+constexpr LONG display_id = 1;
+constexpr LONG one = 2, two = 3, three = 4, plus = 5, equals = 6, four = 7, five = 8, six = 9,
+               backspace = 11, seven = 12, eight = 13, nine = 14, clear_entry = 16, zero = 17,
+               comma = 18, divide = 19, clear = 20;
 
 class Accessible : public ApartmentWindow {
   protected:
@@ -119,8 +127,14 @@ class Accessible : public ApartmentWindow {
         return object;
     }
 
-    RECT screen_bounds(std::size_t control) const {
-        const forms::Bounds& b = Quantora->controls()[control]->bounds();
+    // Where the layout's control of the child is drawn, on the screen.
+    RECT screen_bounds(LONG id) const {
+        const forms::Control* control = nullptr;
+        for (const auto& c : Quantora->controls()) {
+            control = c->name() == children[id - 1].control ? c.get() : control;
+        }
+        EXPECT_NE(control, nullptr);
+        const forms::Bounds& b = control ? control->bounds() : forms::Bounds{};
         RECT r{b.left, b.top, b.left + b.width, b.top + b.height};
         MapWindowPoints(form(), nullptr, reinterpret_cast<POINT*>(&r), 2);
         return r;
@@ -153,7 +167,7 @@ class Accessible : public ApartmentWindow {
             EXPECT_EQ(found, want.shortcut ? S_OK : S_FALSE);
             LONG x = 0, y = 0, w = 0, h = 0;
             EXPECT_EQ(object->accLocation(&x, &y, &w, &h, child(want.id)), S_OK);
-            RECT drawn = screen_bounds(static_cast<std::size_t>(want.id - 1));
+            RECT drawn = screen_bounds(want.id);
             if (want.id == display_id) {
                 GetWindowRect(display(), &drawn);
             }
@@ -171,6 +185,76 @@ class Accessible : public ApartmentWindow {
         BSTR none = nullptr;
         EXPECT_EQ(object->get_accName(child(21), &none), E_INVALIDARG);
         EXPECT_EQ(none, nullptr);
+    }
+
+    // Next and previous in reading order, and by place where the children are drawn.
+    void check_navigation() {
+        Held<IAccessible> object = client();
+        // Next from the first child to the end, and previous from the last one back.
+        const auto walk = [&](LONG start, LONG onward) {
+            std::vector<std::u16string> names;
+            VARIANT at{};
+            HRESULT result = object->accNavigate(start, child(CHILDID_SELF), &at);
+            while (result == S_OK && at.vt == VT_I4 && names.size() <= 20) {
+                names.push_back(name_of(object.get(), at.lVal));
+                result = object->accNavigate(onward, child(at.lVal), &at);
+            }
+            EXPECT_EQ(result, S_FALSE) << "the walk ends with nothing there";
+            EXPECT_EQ(at.vt, VT_EMPTY);
+            return names;
+        };
+        std::vector<std::u16string> in_order;
+        for (const Expected& want : children) {
+            in_order.push_back(want.name);
+        }
+        EXPECT_EQ(walk(NAVDIR_FIRSTCHILD, NAVDIR_NEXT), in_order);
+        std::vector<std::u16string> backward = walk(NAVDIR_LASTCHILD, NAVDIR_PREVIOUS);
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, in_order);
+
+        const struct {
+            LONG from;
+            LONG direction;
+            LONG to; // CHILDID_SELF: nothing there
+        } cases[] = {
+            {CHILDID_SELF, NAVDIR_FIRSTCHILD, display_id},
+            {CHILDID_SELF, NAVDIR_LASTCHILD, clear},
+            {display_id, NAVDIR_NEXT, one},
+            {equals, NAVDIR_NEXT, four}, // the row's end, then the next row's start
+            {four, NAVDIR_PREVIOUS, equals},
+            {divide, NAVDIR_NEXT, clear},
+            {clear, NAVDIR_NEXT, CHILDID_SELF},
+            {display_id, NAVDIR_PREVIOUS, CHILDID_SELF},
+            {CHILDID_SELF, NAVDIR_NEXT, CHILDID_SELF},
+            {one, NAVDIR_RIGHT, two},
+            {equals, NAVDIR_RIGHT, CHILDID_SELF},
+            {equals, NAVDIR_LEFT, plus},
+            {one, NAVDIR_DOWN, four},
+            {seven, NAVDIR_DOWN, zero}, // 7 to the wide 0
+            {eight, NAVDIR_DOWN, zero}, // 8 too
+            {zero, NAVDIR_UP, seven},
+            {zero, NAVDIR_RIGHT, comma},
+            {equals, NAVDIR_DOWN, backspace},
+            {one, NAVDIR_UP, display_id},
+            {display_id, NAVDIR_DOWN, three}, // the button below the display's middle
+            {clear, NAVDIR_DOWN, CHILDID_SELF},
+            {three, NAVDIR_FIRSTCHILD, CHILDID_SELF},
+        };
+        for (const auto& c : cases) {
+            VARIANT end{};
+            const HRESULT result = object->accNavigate(c.direction, child(c.from), &end);
+            if (c.to == CHILDID_SELF) {
+                EXPECT_EQ(result, S_FALSE) << c.from << " " << c.direction;
+                EXPECT_EQ(end.vt, VT_EMPTY);
+            } else {
+                EXPECT_EQ(result, S_OK) << c.from << " " << c.direction;
+                EXPECT_EQ(end.vt, VT_I4);
+                EXPECT_EQ(end.lVal, c.to) << c.from << " " << c.direction;
+            }
+        }
+        VARIANT end{};
+        EXPECT_EQ(object->accNavigate(NAVDIR_MAX, child(one), &end), E_INVALIDARG);
+        EXPECT_EQ(object->accNavigate(NAVDIR_NEXT, child(21), &end), E_INVALIDARG);
     }
 
     // Presses a button as a screen reader's user does: found at its place, then its default
@@ -193,7 +277,7 @@ TEST_F(Accessible, DescribesEveryChildAt96PixelsPerInch) {
 TEST_F(Accessible, HitTestsButtonsDisplayGapsAndOutside) {
     Held<IAccessible> object = client();
     for (const Expected& want : children) {
-        RECT r = screen_bounds(static_cast<std::size_t>(want.id - 1));
+        RECT r = screen_bounds(want.id);
         VARIANT hit{};
         EXPECT_EQ(object->accHitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2, &hit), S_OK);
         EXPECT_EQ(hit.vt, VT_I4);
@@ -215,64 +299,26 @@ TEST_F(Accessible, HitTestsButtonsDisplayGapsAndOutside) {
     EXPECT_EQ(outside.vt, VT_EMPTY);
 
     // From the screen, as a reader follows the pointer.
-    RECT equals = screen_bounds(4);
+    RECT at = screen_bounds(equals);
     Held<IAccessible> found;
     VARIANT id{};
-    ASSERT_EQ(AccessibleObjectFromPoint(POINT{equals.left + 3, equals.top + 3}, found.out(), &id),
-              S_OK);
+    ASSERT_EQ(AccessibleObjectFromPoint(POINT{at.left + 3, at.top + 3}, found.out(), &id), S_OK);
     EXPECT_EQ(name_of(found.get(), id.vt == VT_I4 ? id.lVal : -1), u"Equals");
 }
 
-TEST_F(Accessible, NavigatesInLayoutOrderAndByPlace) {
-    Held<IAccessible> object = client();
-    const struct {
-        LONG from;
-        LONG direction;
-        LONG to; // CHILDID_SELF: nothing there
-    } cases[] = {
-        {CHILDID_SELF, NAVDIR_FIRSTCHILD, 1},
-        {CHILDID_SELF, NAVDIR_LASTCHILD, display_id},
-        {1, NAVDIR_NEXT, 2},
-        {19, NAVDIR_NEXT, display_id},
-        {display_id, NAVDIR_NEXT, CHILDID_SELF},
-        {1, NAVDIR_PREVIOUS, CHILDID_SELF},
-        {1, NAVDIR_RIGHT, 2},
-        {5, NAVDIR_RIGHT, CHILDID_SELF},
-        {5, NAVDIR_LEFT, 4},
-        {1, NAVDIR_DOWN, 6},
-        {11, NAVDIR_DOWN, 16}, // 7 to the wide 0
-        {12, NAVDIR_DOWN, 16}, // 8 too
-        {16, NAVDIR_UP, 11},
-        {16, NAVDIR_RIGHT, 17},
-        {5, NAVDIR_DOWN, 10},
-        {1, NAVDIR_UP, display_id},
-        {display_id, NAVDIR_DOWN, 3}, // the button below the display's middle
-        {19, NAVDIR_DOWN, CHILDID_SELF},
-        {3, NAVDIR_FIRSTCHILD, CHILDID_SELF},
-    };
-    for (const auto& c : cases) {
-        VARIANT end{};
-        const HRESULT result = object->accNavigate(c.direction, child(c.from), &end);
-        if (c.to == CHILDID_SELF) {
-            EXPECT_EQ(result, S_FALSE) << c.from << " " << c.direction;
-            EXPECT_EQ(end.vt, VT_EMPTY);
-        } else {
-            EXPECT_EQ(result, S_OK) << c.from << " " << c.direction;
-            EXPECT_EQ(end.vt, VT_I4);
-            EXPECT_EQ(end.lVal, c.to) << c.from << " " << c.direction;
-        }
-    }
+TEST_F(Accessible, NavigatesInReadingOrderAndByPlace) {
+    check_navigation();
 }
 
 TEST_F(Accessible, DefaultActionsComputeAsClicksDo) {
     Held<IAccessible> object = client();
     BSTR action = nullptr;
-    ASSERT_EQ(object->get_accDefaultAction(child(5), &action), S_OK);
+    ASSERT_EQ(object->get_accDefaultAction(child(equals), &action), S_OK);
     EXPECT_EQ(take(action), u"Press");
     EXPECT_EQ(object->accDoDefaultAction(child(display_id)), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(object->accDoDefaultAction(child(0)), DISP_E_MEMBERNOTFOUND);
 
-    for (const LONG id : {1, 4, 2, 5}) { // 1 + 2 =
+    for (const LONG id : {one, plus, two, equals}) {
         press(object.get(), id);
     }
     ASSERT_TRUE(wait_for([&] { return display_text() == u"3"; }));
@@ -280,9 +326,9 @@ TEST_F(Accessible, DefaultActionsComputeAsClicksDo) {
     EXPECT_EQ(value_of(object.get(), display_id), u"3");
 
     // A failing click brings its box as a mouse click does, and the caller does not wait.
-    press(object.get(), 15); // CE
-    press(object.get(), 10); // Backspace: the display is empty
-    press(object.get(), 4);  // Plus
+    press(object.get(), clear_entry);
+    press(object.get(), backspace); // the display is empty
+    press(object.get(), plus);
     ASSERT_TRUE(wait_for([&] { return catcher->boxes.size() == 1 && !main->input_blocked(); }));
     EXPECT_EQ(catcher->boxes[0].text, u"'' is not a valid floating point value.");
 }
@@ -334,25 +380,118 @@ TEST_F(Accessible, ReportsHotAndPressedAndAnnouncesTheirChanges) {
     // Real pointer input over "5": hot, pressed, hot again after the release, each
     // announced.
     const auto state_of_five = [&] {
-        return state_of(object.get(), 7) & (STATE_SYSTEM_PRESSED | STATE_SYSTEM_HOTTRACKED);
+        return state_of(object.get(), five) & (STATE_SYSTEM_PRESSED | STATE_SYSTEM_HOTTRACKED);
     };
     real_move_to(centre(*Quantora->Sbt5));
     ASSERT_TRUE(wait_for([&] { return state_of_five() == STATE_SYSTEM_HOTTRACKED; }));
     real_button(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(wait_for([&] { return state_of_five() == STATE_SYSTEM_PRESSED; }));
-    EXPECT_EQ(state_of(object.get(), 8) & (STATE_SYSTEM_PRESSED | STATE_SYSTEM_HOTTRACKED), 0);
+    EXPECT_EQ(state_of(object.get(), six) & (STATE_SYSTEM_PRESSED | STATE_SYSTEM_HOTTRACKED), 0);
     real_button(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(wait_for([&] { return display_text() == u"785"; }));
     settle();
     EXPECT_EQ(state_of_five(), STATE_SYSTEM_HOTTRACKED);
     std::size_t changes_of_five = 0;
     for (const Seen& s : seen) {
-        changes_of_five += s.event == EVENT_OBJECT_STATECHANGE && s.child == 7 ? 1 : 0;
+        changes_of_five += s.event == EVENT_OBJECT_STATECHANGE && s.child == five ? 1 : 0;
     }
     EXPECT_EQ(changes_of_five, 3u) << "hot, pressed, released";
 
     UnhookWinEvent(hook);
     events = nullptr;
+}
+
+// Each announcement of a value heard while this lives: the event, its child and the value
+// read as it came, as a screen reader reads it.
+struct Announced {
+    struct Heard {
+        DWORD event;
+        LONG child;
+        std::u16string value;
+    };
+    static inline IAccessible* object = nullptr;
+    static inline HWND watched = nullptr;
+    static inline std::vector<Heard>* heard = nullptr;
+    std::vector<Heard> events;
+    HWINEVENTHOOK hook;
+
+    Announced(HWND window, IAccessible* client) {
+        object = client;
+        watched = window;
+        heard = &events;
+        hook = SetWinEventHook(
+            EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+            [](HWINEVENTHOOK, DWORD event, HWND hwnd, LONG id, LONG element, DWORD, DWORD) {
+                if (heard && hwnd == watched && id == OBJID_CLIENT &&
+                    (event == EVENT_OBJECT_VALUECHANGE ||
+                     event == EVENT_OBJECT_LIVEREGIONCHANGED)) {
+                    heard->push_back({event, element, value_of(object, element)});
+                }
+            },
+            GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~Announced() {
+        UnhookWinEvent(hook);
+        heard = nullptr;
+    }
+    Announced(const Announced&) = delete;
+    Announced& operator=(const Announced&) = delete;
+};
+
+TEST_F(Accessible, AnnouncesEachPressOnceWithTheTextShown) {
+    Held<IAccessible> object = client();
+    Announced announced(form(), object.get());
+    ASSERT_NE(announced.hook, nullptr);
+    const struct {
+        LONG id;               // pressed by default action; 0: typed
+        const char16_t* typed; // typed for real
+        const char16_t* display;
+        bool heard;
+    } steps[] = {
+        {one, nullptr, u"1", true}, // from "0": cleared, then written
+        {two, nullptr, u"12", true},
+        {plus, nullptr, u"12", true}, // taken, though nothing was pending or written
+        {three, nullptr, u"3", true},
+        {equals, nullptr, u"15", true},
+        {0, u"a", u"15", false}, // no key's action
+        {0, u"+", u"15", true},
+        {clear_entry, nullptr, u"0", true},
+        {clear_entry, nullptr, u"0", true}, // the same text again
+    };
+    const struct {
+        DWORD event;
+        LONG child;
+    } kinds[] = {{EVENT_OBJECT_VALUECHANGE, CHILDID_SELF},
+                 {EVENT_OBJECT_VALUECHANGE, display_id},
+                 {EVENT_OBJECT_LIVEREGIONCHANGED, display_id}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed ? rtl::to_utf8(step.typed) : std::to_string(step.id));
+        announced.events.clear();
+        if (step.typed) {
+            real_type(step.typed);
+        } else {
+            press(object.get(), step.id);
+        }
+        settle();
+        ASSERT_EQ(display_text(), step.display);
+        // Every event of the press has come once a quiet time after the awaited ones has.
+        if (step.heard) {
+            wait_for([&] { return announced.events.size() >= 3; }, 2s);
+        }
+        settle();
+        wait_for([] { return false; }, 200ms);
+        for (const auto& kind : kinds) {
+            std::size_t count = 0;
+            for (const auto& heard : announced.events) {
+                if (heard.event == kind.event && heard.child == kind.child) {
+                    ++count;
+                    EXPECT_EQ(heard.value, step.display);
+                }
+            }
+            EXPECT_EQ(count, step.heard ? 1u : 0u) << std::hex << kind.event << " " << kind.child;
+        }
+        EXPECT_EQ(announced.events.size(), step.heard ? 3u : 0u);
+    }
 }
 
 // The availability of "9" as read on each change of its state announced while this lives.
@@ -370,8 +509,8 @@ struct AvailabilityHeard {
         hook = SetWinEventHook(
             EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr,
             [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG id, LONG element, DWORD, DWORD) {
-                if (heard && hwnd == watched && id == OBJID_CLIENT && element == 13) {
-                    heard->push_back((state_of(object, 13) & STATE_SYSTEM_UNAVAILABLE) == 0);
+                if (heard && hwnd == watched && id == OBJID_CLIENT && element == nine) {
+                    heard->push_back((state_of(object, nine) & STATE_SYSTEM_UNAVAILABLE) == 0);
                 }
             },
             GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
@@ -388,25 +527,25 @@ TEST_F(Accessible, NothingRunsWhileABoxIsUp) {
     SetCursorPos(0, 0); // no button hot: "9" changes its state with the box only
     settle();
     Held<IAccessible> object = client();
-    const AvailabilityHeard nine(form(), object.get());
-    ASSERT_NE(nine.hook, nullptr);
+    const AvailabilityHeard heard(form(), object.get());
+    ASSERT_NE(heard.hook, nullptr);
     LONG state_while_open = 0;
     HRESULT pressed_while_open = E_UNEXPECTED;
     catcher->while_open = [&](HWND) {
-        state_while_open = state_of(object.get(), 13);
-        pressed_while_open = object->accDoDefaultAction(child(13)); // 9
+        state_while_open = state_of(object.get(), nine);
+        pressed_while_open = object->accDoDefaultAction(child(nine));
     };
     post_chars(form(), u"1/0=");
     ASSERT_TRUE(wait_for([&] { return catcher->boxes.size() == 1 && !main->input_blocked(); }));
     settle();
     EXPECT_EQ(state_while_open & STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_UNAVAILABLE);
-    EXPECT_EQ(pressed_while_open, S_OK) << "taken, as a click is, and dropped";
+    EXPECT_EQ(pressed_while_open, E_FAIL) << "unavailable, as a disabled control is";
     EXPECT_EQ(display_text(), u"0");
-    EXPECT_EQ(state_of(object.get(), 13) & STATE_SYSTEM_UNAVAILABLE, 0);
+    EXPECT_EQ(state_of(object.get(), nine) & STATE_SYSTEM_UNAVAILABLE, 0);
     // The change is announced both ways: unavailable as the box came, available once it went.
-    ASSERT_TRUE(wait_for([&] { return nine.available.size() >= 2; }));
-    EXPECT_EQ(nine.available, (std::vector<bool>{false, true}));
-    press(object.get(), 13);
+    ASSERT_TRUE(wait_for([&] { return heard.available.size() >= 2; }));
+    EXPECT_EQ(heard.available, (std::vector<bool>{false, true}));
+    press(object.get(), nine);
     ASSERT_TRUE(wait_for([&] { return display_text() == u"9"; }));
 }
 
@@ -424,9 +563,9 @@ TEST_F(Accessible, AnswersAClientOnAnotherThread) {
                                                      __uuidof(IAccessible),
                                                      reinterpret_cast<void**>(remote.out())))) {
                 remote->get_accChildCount(&count);
-                name = name_of(remote.get(), 15);
-                pressed = remote->accDoDefaultAction(child(16)); // 0
-                pressed = SUCCEEDED(pressed) ? remote->accDoDefaultAction(child(3)) : pressed;
+                name = name_of(remote.get(), clear_entry);
+                pressed = remote->accDoDefaultAction(child(zero));
+                pressed = SUCCEEDED(pressed) ? remote->accDoDefaultAction(child(three)) : pressed;
             }
         }
         CoUninitialize();
@@ -520,10 +659,15 @@ TEST_F(Accessible, LeavesOtherObjectsToTheSystem) {
 
 } // namespace
 
-// At 120 and 144 pixels per inch (see with_dpi.sh): the children where they are drawn.
+// At 120 and 144 pixels per inch (see with_dpi.sh): the children where they are drawn, in
+// the same order.
 using DpiAccessible = Accessible;
 TEST_F(DpiAccessible, DescribesEveryChildWhereItIsDrawn) {
     check_children();
+}
+
+TEST_F(DpiAccessible, NavigatesInReadingOrderAndByPlace) {
+    check_navigation();
 }
 
 } // namespace gui

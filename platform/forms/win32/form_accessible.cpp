@@ -30,58 +30,37 @@ void set_empty(VARIANT* out) noexcept {
     out->vt = VT_EMPTY;
 }
 
-LONG centre_distance(int a_start, int a_size, int b_start, int b_size) noexcept {
-    const LONG d = (2 * a_start + a_size) - (2 * b_start + b_size);
-    return d < 0 ? -d : d;
-}
-
-bool overlap(int a_start, int a_size, int b_start, int b_size) noexcept {
-    return a_start < b_start + b_size && b_start < a_start + a_size;
-}
-
-// The nearest control beside `from` in a direction: the closest edge first, then the
-// closest centre across, then the earlier in creation order. -1 for none.
-int neighbour(std::span<const std::unique_ptr<Control>> controls, int from, LONG direction) {
-    const Bounds& s = controls[static_cast<std::size_t>(from)]->bounds();
-    int best = -1;
-    LONG best_gap = 0;
-    LONG best_across = 0;
-    for (int i = 0; i < static_cast<int>(controls.size()); ++i) {
-        if (i == from) {
-            continue;
-        }
-        const Bounds& c = controls[static_cast<std::size_t>(i)]->bounds();
-        LONG gap = -1;
-        LONG across = 0;
-        switch (direction) {
-        case NAVDIR_LEFT:
-        case NAVDIR_RIGHT:
-            if (!overlap(s.top, s.height, c.top, c.height)) {
-                continue;
-            }
-            gap = direction == NAVDIR_RIGHT ? c.left - (s.left + s.width)
-                                            : s.left - (c.left + c.width);
-            across = centre_distance(s.top, s.height, c.top, c.height);
-            break;
-        default:
-            if (!overlap(s.left, s.width, c.left, c.width)) {
-                continue;
-            }
-            gap =
-                direction == NAVDIR_DOWN ? c.top - (s.top + s.height) : s.top - (c.top + c.height);
-            across = centre_distance(s.left, s.width, c.left, c.width);
-            break;
-        }
-        if (gap < 0) {
-            continue;
-        }
-        if (best < 0 || gap < best_gap || (gap == best_gap && across < best_across)) {
-            best = i;
-            best_gap = gap;
-            best_across = across;
-        }
+// The portable direction of a NAVDIR_ constant; false for one that is none.
+bool direction_of(LONG navdir, AccessibleTree::Direction& direction) noexcept {
+    using Direction = AccessibleTree::Direction;
+    switch (navdir) {
+    case NAVDIR_UP:
+        direction = Direction::up;
+        return true;
+    case NAVDIR_DOWN:
+        direction = Direction::down;
+        return true;
+    case NAVDIR_LEFT:
+        direction = Direction::left;
+        return true;
+    case NAVDIR_RIGHT:
+        direction = Direction::right;
+        return true;
+    case NAVDIR_NEXT:
+        direction = Direction::next;
+        return true;
+    case NAVDIR_PREVIOUS:
+        direction = Direction::previous;
+        return true;
+    case NAVDIR_FIRSTCHILD:
+        direction = Direction::first_child;
+        return true;
+    case NAVDIR_LASTCHILD:
+        direction = Direction::last_child;
+        return true;
+    default:
+        return false;
     }
-    return best;
 }
 
 } // namespace
@@ -121,16 +100,6 @@ long FormAccessible::live_objects() noexcept {
     return live_count;
 }
 
-LONG FormAccessible::child_of_control(const Form& form, const Control& control) noexcept {
-    const auto controls = form.controls();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i].get() == &control) {
-            return static_cast<LONG>(i + 1);
-        }
-    }
-    return CHILDID_SELF;
-}
-
 void FormAccessible::mark_live_regions() noexcept {
     void* services = nullptr;
     if (FAILED(libraries_.co_create_instance(acc_prop_services_class, nullptr, CLSCTX_INPROC_SERVER,
@@ -139,15 +108,14 @@ void FormAccessible::mark_live_regions() noexcept {
         return;
     }
     properties_ = static_cast<IAccPropServices*>(services);
-    const Form& form = window_->form();
-    for (const auto& control : form.controls()) {
-        if (dynamic_cast<const Edit*>(control.get())) {
+    const AccessibleTree& tree = window_->accessible_tree();
+    for (int id = 1; id <= tree.size(); ++id) {
+        if (dynamic_cast<const Edit*>(tree.control(id))) {
             VARIANT polite{};
             polite.vt = VT_I4;
             polite.lVal = live_setting_polite;
             properties_->SetHwndProp(window_->handle(), static_cast<DWORD>(OBJID_CLIENT),
-                                     static_cast<DWORD>(child_of_control(form, *control)),
-                                     live_setting_property, polite);
+                                     static_cast<DWORD>(id), live_setting_property, polite);
         }
     }
 }
@@ -159,13 +127,12 @@ LRESULT FormAccessible::answer(WPARAM wparam) noexcept {
 
 void FormAccessible::disconnect() noexcept {
     if (properties_) {
-        const Form& form = window_->form();
-        for (const auto& control : form.controls()) {
-            if (dynamic_cast<const Edit*>(control.get())) {
+        const AccessibleTree& tree = window_->accessible_tree();
+        for (int id = 1; id <= tree.size(); ++id) {
+            if (dynamic_cast<const Edit*>(tree.control(id))) {
                 MSAAPROPID property = live_setting_property;
                 properties_->ClearHwndProps(window_->handle(), static_cast<DWORD>(OBJID_CLIENT),
-                                            static_cast<DWORD>(child_of_control(form, *control)),
-                                            &property, 1);
+                                            static_cast<DWORD>(id), &property, 1);
             }
         }
         properties_->Release();
@@ -247,16 +214,12 @@ bool FormAccessible::control_of(const VARIANT& child, const Control*& control) c
     if (child.vt != VT_I4) {
         return false;
     }
-    const auto controls = window_->form().controls();
     if (child.lVal == CHILDID_SELF) {
         control = nullptr;
         return true;
     }
-    if (child.lVal < 1 || static_cast<std::size_t>(child.lVal) > controls.size()) {
-        return false;
-    }
-    control = controls[static_cast<std::size_t>(child.lVal - 1)].get();
-    return true;
+    control = window_->accessible_tree().control(static_cast<int>(child.lVal));
+    return control != nullptr;
 }
 
 HRESULT FormAccessible::text(const std::u16string& value, BSTR* out) const noexcept {
@@ -304,7 +267,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accChildCount(LONG* count) {
     }
     *count = 0;
     return guarded([&] {
-        *count = static_cast<LONG>(window_->form().controls().size());
+        *count = window_->accessible_tree().size();
         return S_OK;
     });
 }
@@ -477,11 +440,10 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accFocus(VARIANT* focus) {
             set_child(focus, CHILDID_SELF);
             return S_OK;
         }
-        const Form& form = window_->form();
-        for (const auto& control : form.controls()) {
+        for (const auto& control : window_->form().controls()) {
             const auto* edit = dynamic_cast<const Edit*>(control.get());
             if (edit && current && window_->edit_handle(*edit) == current) {
-                set_child(focus, child_of_control(form, *edit));
+                set_child(focus, window_->accessible_tree().id_of(*edit));
                 return S_OK;
             }
         }
@@ -551,41 +513,11 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accNavigate(LONG direction, VARIANT st
     set_empty(end);
     return guarded([&] {
         const Control* control = nullptr;
-        if (!control_of(start, control)) {
+        AccessibleTree::Direction way{};
+        if (!control_of(start, control) || !direction_of(direction, way)) {
             return E_INVALIDARG;
         }
-        const LONG count = static_cast<LONG>(window_->form().controls().size());
-        LONG found = CHILDID_SELF;
-        if (!control) {
-            if (direction == NAVDIR_FIRSTCHILD && count > 0) {
-                found = 1;
-            } else if (direction == NAVDIR_LASTCHILD && count > 0) {
-                found = count;
-            } else if (direction < NAVDIR_UP || direction > NAVDIR_LASTCHILD) {
-                return E_INVALIDARG;
-            }
-        } else {
-            const LONG from = start.lVal;
-            switch (direction) {
-            case NAVDIR_NEXT:
-                found = from < count ? from + 1 : CHILDID_SELF;
-                break;
-            case NAVDIR_PREVIOUS:
-                found = from > 1 ? from - 1 : CHILDID_SELF;
-                break;
-            case NAVDIR_UP:
-            case NAVDIR_DOWN:
-            case NAVDIR_LEFT:
-            case NAVDIR_RIGHT:
-                found = neighbour(window_->form().controls(), from - 1, direction) + 1;
-                break;
-            case NAVDIR_FIRSTCHILD:
-            case NAVDIR_LASTCHILD:
-                break; // a simple element has no children
-            default:
-                return E_INVALIDARG;
-            }
-        }
+        const LONG found = window_->accessible_tree().navigate(static_cast<int>(start.lVal), way);
         if (found == CHILDID_SELF) {
             return S_FALSE;
         }
@@ -608,18 +540,18 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accHitTest(LONG x, LONG y, VARIANT* ch
         if (!PtInRect(&client, p)) {
             return S_FALSE;
         }
-        const Form& form = window_->form();
+        const AccessibleTree& tree = window_->accessible_tree();
         const ButtonSet& buttons = window_->buttons();
         const int button = buttons.hit_test(p.x, p.y);
         if (button != ButtonSet::none) {
-            set_child(child, child_of_control(form, buttons.button(button)));
+            set_child(child, tree.id_of(buttons.button(button)));
             return S_OK;
         }
-        for (const auto& control : form.controls()) {
+        for (const auto& control : window_->form().controls()) {
             const RECT r = screen_rect(*control);
             const POINT screen{x, y};
             if (dynamic_cast<const Edit*>(control.get()) && PtInRect(&r, screen)) {
-                set_child(child, child_of_control(form, *control));
+                set_child(child, tree.id_of(*control));
                 return S_OK;
             }
         }
@@ -638,8 +570,13 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accDoDefaultAction(VARIANT child) {
         if (!button) {
             return DISP_E_MEMBERNOTFOUND;
         }
-        // Posted, as a mouse click is queued: the click's rules (nothing while a box is up)
-        // apply when it runs, and the caller never waits for a box the click brings up.
+        // Unavailable while a box is up: the action exists but cannot run now, as on a
+        // disabled control (DISP_E_MEMBERNOTFOUND would say that it has no action at all).
+        if (window_->input_blocked()) {
+            return E_FAIL;
+        }
+        // Posted, as a mouse click is queued: the click's rules apply again when it runs (a
+        // box may have come up since), and the caller never waits for a box that it brings.
         window_->post_click(window_->buttons().index_of(*button));
         return S_OK;
     });

@@ -1,10 +1,11 @@
 // The accessible object of a form window's client area (MSAA), made at the first request of
 // a client. Its name is the window's caption and its value the text of the form's first edit
-// box; its children are the form's controls in creation order (child ids 1 to n) as simple
-// elements: each speed button a push button whose default action "Press" clicks it as the
-// mouse does, each edit box a text whose value is its text. Every state and place comes from
-// the form window's queries (the button rules, the controls' bounds). The edit boxes are
-// marked as polite live regions. After disconnect() every call fails with
+// box; its children are the form's controls as simple elements, numbered and navigated as
+// the window's AccessibleTree says (ids 1 to n in reading order): each speed button a push
+// button whose default action "Press" clicks it as the mouse does (and fails with E_FAIL
+// while a box is up), each edit box a text whose value is its text. Every state and place
+// comes from the form window's queries (the button rules, the controls' bounds). The edit
+// boxes are marked as polite live regions. After disconnect() every call fails with
 // RPC_E_DISCONNECTED and COM's connections to other programs are cut; the object itself goes
 // with its last reference.
 #pragma once
@@ -29,8 +30,6 @@ class FormAccessible final : public IAccessible {
     // The caller holds the one reference returned.
     static FormAccessible* create(FormWindow& window) noexcept;
 
-    // The child id of a control of the form: its place in creation order, from 1.
-    static LONG child_of_control(const Form& form, const Control& control) noexcept;
     // Objects alive in this process, for tests of reference leaks.
     static long live_objects() noexcept;
 

@@ -50,7 +50,8 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
 
 FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
                        HICON small_icon, bool main_form, bool on_task_bar)
-    : form_(form), dialogs_(dialogs), buttons_(form), main_form_(main_form) {
+    : form_(form), dialogs_(dialogs), buttons_(form), tree_(form.controls()),
+      main_form_(main_form) {
     // No destructor runs after a failed constructor: until the end, a failure destroys what
     // was made, so that no window keeps a pointer to us and the font does not leak.
     struct Undo {
@@ -90,9 +91,9 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
     for (const auto& control : form.controls()) {
         if (auto* edit = dynamic_cast<Edit*>(control.get())) {
             edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
-            edit->on_written = [this, edit] { display_written(*edit); };
         }
     }
+    form.announcements().announce = [this](const Edit& edit) { announce(edit); };
     undo.self = nullptr;
 }
 
@@ -105,9 +106,7 @@ void FormWindow::release() noexcept {
         destroying_ = true;
         DestroyWindow(handle_);
     }
-    for (auto& edit : edits_) {
-        edit->edit().on_written = nullptr;
-    }
+    form_.announcements().announce = nullptr;
     edits_.clear();
     if (font_) {
         DeleteObject(font_);
@@ -255,7 +254,7 @@ void FormWindow::button_changed(int index) noexcept {
     const RECT r = button_rect(index);
     InvalidateRect(handle_, &r, FALSE);
     NotifyWinEvent(EVENT_OBJECT_STATECHANGE, handle_, OBJID_CLIENT,
-                   FormAccessible::child_of_control(form_, buttons_.button(index)));
+                   tree_.id_of(buttons_.button(index)));
 }
 
 void FormWindow::input_blocking_changed() noexcept {
@@ -264,7 +263,7 @@ void FormWindow::input_blocking_changed() noexcept {
     }
     for (int i = 0; i < buttons_.size(); ++i) {
         NotifyWinEvent(EVENT_OBJECT_STATECHANGE, handle_, OBJID_CLIENT,
-                       FormAccessible::child_of_control(form_, buttons_.button(i)));
+                       tree_.id_of(buttons_.button(i)));
     }
 }
 
@@ -304,11 +303,11 @@ void FormWindow::on_left_button_up(LPARAM point) {
     }
 }
 
-void FormWindow::display_written(const Edit& edit) noexcept {
+void FormWindow::announce(const Edit& edit) noexcept {
     if (!handle_) {
         return;
     }
-    const LONG child = FormAccessible::child_of_control(form_, edit);
+    const LONG child = tree_.id_of(edit);
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, handle_, OBJID_CLIENT, child);
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, handle_, OBJID_CLIENT, child);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/accessible_tree.h"
 #include "forms/button_set.h"
 #include "forms/form.h"
 #include "forms/win32/button_painter.h"
@@ -61,6 +62,8 @@ class FormWindow {
     void report_failure() noexcept;
 
     const ButtonSet& buttons() const noexcept { return buttons_; }
+    // The children of the accessible object, numbered from the layout before any scaling.
+    const AccessibleTree& accessible_tree() const noexcept { return tree_; }
     ButtonState button_state(const SpeedButton& button) const noexcept {
         return buttons_.state(buttons_.index_of(button));
     }
@@ -86,7 +89,7 @@ class FormWindow {
     void on_left_button_down(LPARAM point);
     void on_left_button_up(LPARAM point);
     void on_mouse_move(LPARAM point);
-    void display_written(const Edit& edit) noexcept;
+    void announce(const Edit& edit) noexcept;
     LRESULT answer_object_request(WPARAM wparam, LPARAM lparam);
     void renew_look() noexcept;
     void focus_next_tab_stop(bool backward) noexcept;
@@ -100,6 +103,7 @@ class FormWindow {
     int client_width_ = 0;
     int client_height_ = 0;
     ButtonSet buttons_;
+    AccessibleTree tree_;
     std::vector<std::unique_ptr<EditWindow>> edits_;
     ButtonPainter painter_;
     // Made at the first request of a client; counted: COM holds it as long as clients do.
