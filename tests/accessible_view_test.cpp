@@ -8,6 +8,7 @@
 
 #include "U_principal.h"
 #include "forms/accessible_tree.h"
+#include "forms/clipboard.h"
 #include "script.h"
 #include "support.h"
 
@@ -18,7 +19,8 @@ using Direction = AccessibleTree::Direction;
 
 struct Children : ::testing::Test {
     script::RecordingDialogs dialogs;
-    forms::Application app{u"T", dialogs};
+    forms::MemoryClipboard clipboard;
+    forms::Application app{u"T", dialogs, clipboard};
     TQuantora& form = app.CreateForm<TQuantora>();
     AccessibleTree tree{form.controls()};
 
@@ -109,7 +111,8 @@ TEST_F(Children, AreReachedByPlace) {
 // A row is what overlaps the height of its topmost control, however ragged its tops.
 TEST(AccessibleTree, ReadsRaggedRowsFromTheLeft) {
     script::RecordingDialogs dialogs;
-    forms::Application app(u"T", dialogs);
+    forms::MemoryClipboard clipboard;
+    forms::Application app(u"T", dialogs, clipboard);
     const forms::Layout empty{};
     forms::Form form(app, empty);
     const struct {
@@ -211,7 +214,8 @@ TEST_F(Heard, AfterTheErrorBoxOfAFailedAction) {
 
 TEST(Announcements, NestedDispatchesEndWithTheOutermost) {
     script::RecordingDialogs dialogs;
-    forms::Application app(u"T", dialogs);
+    forms::MemoryClipboard clipboard;
+    forms::Application app(u"T", dialogs, clipboard);
     TQuantora& form = app.CreateForm<TQuantora>();
     forms::Announcements announcements;
     std::vector<const forms::Edit*> heard;
