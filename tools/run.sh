@@ -12,7 +12,7 @@ locale=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --locale)
-        [ $# -ge 2 ] || { echo "run.sh: --locale needs a name, for example pt_BR.UTF-8" >&2; exit 2; }
+        [ $# -ge 2 ] && [ -n "$2" ] || { echo "run.sh: --locale needs a name, for example pt_BR.UTF-8" >&2; exit 2; }
         locale=$2
         shift 2
         ;;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/run.sh as a user runs it, on a desktop with a window manager: the window is a managed
-# one (listed for the task bar and Alt+Tab, not override-redirect) captioned "Quantora", Alt+F4
-# ends the program with exit code 0, and nothing is written into the user's desktop. The
-# prefix starts out as earlier versions left it: unmanaged windows, an empty marker.
+# one (listed for the task bar and Alt+Tab, not override-redirect) captioned "Quantora", it
+# computes with the comma of the locale asked for without any warning about that locale,
+# Alt+F4 ends the program with exit code 0, and nothing is written into the user's desktop.
+# The prefix starts out as earlier versions left it: unmanaged windows, an empty marker.
 # Run on a display with a window manager: tools/with-xvfb.sh --wm --no-wine THIS_SCRIPT
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -30,7 +31,8 @@ fail() {
 QUANTORA_WINE_MANAGED=N "$root/tools/wine-server" start
 : >"$QUANTORA_WINEPREFIX/.quantora-ready"
 
-bash "$root/tools/run.sh" >"$home/run.log" 2>&1 </dev/null &
+# In a comma locale that the machine need not have: no shell may warn about it.
+bash "$root/tools/run.sh" --locale pt_BR.UTF-8 >"$home/run.log" 2>&1 </dev/null &
 run_pid=$!
 
 # The build may come first: allow for it.
@@ -55,6 +57,15 @@ name=$(xprop -id "$window" _NET_WM_NAME)
 [ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Quantora"' ] || fail "caption: $name"
 
 timeout 10 xdotool windowactivate --sync "$window" || fail "the window could not be activated"
+# The result, read through the clipboard as a user would take it.
+xdotool type --delay 20 '7/2='
+xdotool key ctrl+c
+copied=""
+deadline=$((SECONDS + 10))
+until copied=$(timeout 2 xclip -o -selection clipboard 2>/dev/null) && [ "$copied" = "3,5" ]; do
+    [ $SECONDS -lt $deadline ] || fail "7/2= copied '$copied', not '3,5'"
+    sleep 0.2
+done
 xdotool key alt+F4
 status=0
 deadline=$((SECONDS + 20))
@@ -66,6 +77,7 @@ wait "$run_pid" || status=$?
 run_pid=""
 [ "$status" = 0 ] || fail "tools/run.sh ended with status $status, not 0"
 
+! grep -i 'setlocale' "$home/run.log" || fail "a shell warned about the locale"
 written=""
 for folder in "$home/.local" "$home/.config"; do
     [ ! -d "$folder" ] || written+=$(find "$folder" -type f)
