@@ -43,37 +43,38 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# await NAME PID LOG CONDITION...: waits up to 20 s for the condition while process PID runs;
+# fails with the process's log when it ends first.
+await() {
+    local name=$1 pid=$2 log=$3
+    shift 3
+    local deadline=$((SECONDS + 20))
+    until "$@"; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            cat "$log" >&2
+            echo "$name did not start" >&2
+            exit 1
+        fi
+        [ $SECONDS -lt $deadline ] || { echo "$name did not come up in time" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
 # Xvfb picks a free display itself and writes its number. -noreset: a keyboard layout set by
 # setxkbmap survives setxkbmap's disconnecting.
 Xvfb -displayfd 3 -screen 0 "${QUANTORA_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-deadline=$((SECONDS + 20))
-until [ -s "$work/display" ] && xdpyinfo -display ":$(cat "$work/display")" >/dev/null 2>&1; do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        cat "$work/xvfb.log" >&2
-        echo "Xvfb did not start" >&2
-        exit 1
-    fi
-    [ $SECONDS -lt $deadline ] || { echo "Xvfb did not come up in time" >&2; exit 1; }
-    sleep 0.1
-done
+display_up() { [ -s "$work/display" ] && xdpyinfo -display ":$(cat "$work/display")" >/dev/null 2>&1; }
+await Xvfb "$xvfb_pid" "$work/xvfb.log" display_up
 export DISPLAY=:$(cat "$work/display")
 
 if [ "$wm" = 1 ]; then
     openbox --sm-disable >"$work/wm.log" 2>&1 </dev/null &
     wm_pid=$!
     # A window manager that has taken the screen marks the root window with its check window.
-    deadline=$((SECONDS + 20))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        if ! kill -0 "$wm_pid" 2>/dev/null; then
-            cat "$work/wm.log" >&2
-            echo "the window manager did not start" >&2
-            exit 1
-        fi
-        [ $SECONDS -lt $deadline ] || { echo "the window manager did not come up in time" >&2; exit 1; }
-        sleep 0.1
-    done
+    managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    await "the window manager" "$wm_pid" "$work/wm.log" managing
 fi
 
 if [ "$wine" = 1 ]; then

@@ -18,27 +18,6 @@ namespace {
 
 using ClipboardKeys = Window;
 
-bool put_on_clipboard(HWND owner, const std::u16string& text) {
-    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!memory) {
-        return false;
-    }
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    if (!OpenClipboard(owner)) {
-        GlobalFree(memory);
-        return false;
-    }
-    EmptyClipboard();
-    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-    if (!put) {
-        GlobalFree(memory);
-    }
-    return put;
-}
-
 std::optional<std::u16string> clipboard_text() {
     if (!OpenClipboard(nullptr)) {
         return std::nullopt;
@@ -81,7 +60,7 @@ TEST_F(ClipboardKeys, ControlCharactersCopyPasteAndCutTheDisplay) {
         EXPECT_EQ(display_text(), u"36");
         EXPECT_EQ(clipboard_text(), u"36");
 
-        ASSERT_TRUE(put_on_clipboard(form(), u"42\r\n7"));
+        ASSERT_TRUE(put_on_clipboard(u"42\r\n7", form()));
         post_chars(target, u"\x16+1=");
         settle();
         EXPECT_EQ(display_text(), u"43");
@@ -91,7 +70,7 @@ TEST_F(ClipboardKeys, ControlCharactersCopyPasteAndCutTheDisplay) {
         post_chars(target, u"\x03");
         settle();
         EXPECT_EQ(clipboard_text(), u"4");
-        ASSERT_TRUE(put_on_clipboard(form(), u"x"));
+        ASSERT_TRUE(put_on_clipboard(u"x", form()));
         SendMessageW(display(), EM_SETSEL, 0, 1);
         post_chars(target, u"\x16");
         settle();
@@ -131,7 +110,7 @@ TEST_F(ClipboardKeys, InsertCombinationsActOnceWhereverTheFocusIs) {
         ASSERT_TRUE(wait_for([&] { return clipboard_text() == u"123"; }));
         settle();
         EXPECT_EQ(GetClipboardSequenceNumber() - before, one_copy) << "copied more than once";
-        ASSERT_TRUE(put_on_clipboard(form(), u"9"));
+        ASSERT_TRUE(put_on_clipboard(u"9", form()));
         real_chord(VK_SHIFT, VK_INSERT, true);
         ASSERT_TRUE(wait_for([&] { return display_text() != u"123"; }));
         settle();
@@ -146,7 +125,7 @@ TEST_F(ClipboardKeys, InsertCombinationsActOnceWhereverTheFocusIs) {
         settle();
         EXPECT_EQ(GetClipboardSequenceNumber() - before_selection, one_copy)
             << "copied more than once";
-        ASSERT_TRUE(put_on_clipboard(form(), u"x"));
+        ASSERT_TRUE(put_on_clipboard(u"x", form()));
         Quantora->edtvalor->select(1, 1);
         real_chord(VK_SHIFT, VK_INSERT, true);
         ASSERT_TRUE(wait_for([&] { return display_text() != u"123"; }));

@@ -121,4 +121,8 @@ class ApartmentWindow : public Window {
     void TearDown() override;
 };
 
+// Puts the text on the system's clipboard, opened for the owner window (or none); false when
+// the clipboard could not be opened or would not take it.
+bool put_on_clipboard(const std::u16string& text, HWND owner = nullptr);
+
 } // namespace gui

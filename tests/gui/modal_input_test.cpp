@@ -9,19 +9,8 @@ namespace {
 
 using ModalInput = Window;
 
-void put_on_clipboard(HWND owner, const wchar_t* text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    std::memcpy(GlobalLock(memory), text, bytes);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_UNICODETEXT, memory);
-    CloseClipboard();
-}
-
 TEST_F(ModalInput, NothingEditsTheDisplayWhileABoxIsUp) {
-    put_on_clipboard(form(), L"77");
+    ASSERT_TRUE(put_on_clipboard(u"77", form()));
     SetFocus(display());
     ASSERT_EQ(GetFocus(), display());
     post_chars(form(), u"9/0");

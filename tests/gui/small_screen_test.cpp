@@ -27,26 +27,6 @@ void real_press(WORD virtual_key, bool extended = false) {
 }
 
 // Puts the text on the clipboard, as a copy from another program does.
-bool put_on_clipboard(const std::u16string& text) {
-    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!memory) {
-        return false;
-    }
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    if (!OpenClipboard(nullptr)) {
-        GlobalFree(memory);
-        return false;
-    }
-    EmptyClipboard();
-    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-    if (!put) {
-        GlobalFree(memory);
-    }
-    return put;
-}
 
 ::testing::AssertionResult inside(const RECT& inner, const RECT& outer, const char* what) {
     if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
