@@ -1,7 +1,9 @@
 // The program file's resources, as linked into this test program from the same script: the
-// icon, the manifest and nothing else; and the application object's own window and title.
+// icon, the manifest and the version information (read from Quantora.exe itself); and the
+// application object's own window and title.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -292,7 +294,64 @@ TEST(Resources, ManifestBindsCommonControls6AsInvokerWithoutResolutionAwareness)
     }
     EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
     EXPECT_EQ(manifest.find("dpiAwareness"), std::string::npos);
-    EXPECT_TRUE(resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)).empty()) << "no version";
+}
+
+// What the shell shows in the file's properties, read as it reads it: from the file.
+TEST(Resources, VersionInformationCarriesTheProjectsVersion) {
+    const char* program = std::getenv("QUANTORA_PROGRAM");
+    ASSERT_NE(program, nullptr) << "the path of Quantora.exe";
+    const std::wstring path(program, program + std::strlen(program));
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version information";
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, data.data()));
+
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    VS_FIXEDFILEINFO fixed{};
+    std::memcpy(&fixed, value, sizeof fixed);
+    EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(QUANTORA_VERSION_MINOR, QUANTORA_VERSION_MAJOR);
+    const DWORD low = MAKELONG(0, QUANTORA_VERSION_PATCH);
+    EXPECT_EQ(fixed.dwFileVersionMS, high);
+    EXPECT_EQ(fixed.dwFileVersionLS, low);
+    EXPECT_EQ(fixed.dwProductVersionMS, high);
+    EXPECT_EQ(fixed.dwProductVersionLS, low);
+    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed.dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+    EXPECT_EQ(fixed.dwFileFlags & fixed.dwFileFlagsMask, 0u) << "no debug, pre-release or patch";
+
+    // One translation, US English in UTF-16, under which every string is found.
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    WORD translation[2] = {};
+    std::memcpy(translation, value, sizeof translation);
+    EXPECT_EQ(translation[0], 0x0409);
+    EXPECT_EQ(translation[1], 1200);
+
+    const std::wstring version(QUANTORA_VERSION_TEXT,
+                               QUANTORA_VERSION_TEXT + std::strlen(QUANTORA_VERSION_TEXT));
+    const struct {
+        const wchar_t* name;
+        std::wstring text;
+    } strings[] = {
+        {L"FileVersion", version},
+        {L"ProductVersion", version},
+        {L"ProductName", L"Quantora"},
+        {L"FileDescription", L"Quantora calculator"},
+        {L"CompanyName", L"The Quantora authors"},
+        {L"LegalCopyright", L"Copyright (c) 2026 the Quantora authors. MIT License."},
+        {L"OriginalFilename", L"Quantora.exe"},
+        {L"InternalName", L"Quantora"},
+    };
+    for (const auto& s : strings) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.name;
+        ASSERT_TRUE(VerQueryValueW(data.data(), query.c_str(), &value, &length)) << s.name;
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), s.text) << s.name;
+    }
 }
 
 TEST(Title, ComesFromTheProgramFileName) {
