@@ -9,9 +9,9 @@
 
 #include <vsstyle.h>
 
+#include "forms/scaling.h"
 #include "forms/win32/button_painter.h"
 #include "forms/win32/regional_settings.h"
-#include "forms/win32/scaling.h"
 #include "gui_support.h"
 #include "rtl/decimal_separator.h"
 
@@ -145,8 +145,8 @@ class Canvas {
 };
 
 TEST(Scaling, RoundsAndKeepsEdgesTogether) {
-    using forms::win32::scaled_bounds;
-    using forms::win32::scaled_font_height;
+    using forms::scaled_bounds;
+    using forms::scaled_font_height;
     EXPECT_EQ(scaled_font_height(-11, 96, 96), -11);
     EXPECT_EQ(scaled_font_height(-11, 120, 96), -14); // -13.75
     EXPECT_EQ(scaled_font_height(-11, 144, 96), -16); // -16.5: half to even
@@ -179,7 +179,7 @@ TEST(Scaling, RoundsAndKeepsEdgesTogether) {
 }
 
 TEST(Scaling, CentresOnTheVirtualDesktopAndClamps) {
-    using forms::win32::centred_position;
+    using forms::centred_position;
     struct Case {
         int left, top, width, height, w, h, x, y;
     };
