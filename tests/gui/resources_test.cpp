@@ -284,16 +284,58 @@ TEST_F(WindowIcons, TheTitleBarAndTheTaskBarShowTheImagesOfTheirSize) {
         << "the title bar does not show the image of " << small_size << " x " << small_size;
 }
 
-TEST(Resources, ManifestBindsCommonControls6AsInvokerWithoutResolutionAwareness) {
+// The manifest as the loader reads it: each entry once, in the element and namespace that
+// the loader looks for.
+TEST(Resources, ManifestBindsCommonControls6AsInvokerPerMonitorAwareForWindows7To11) {
     const std::string manifest(resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)));
     ASSERT_FALSE(manifest.empty());
-    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
-                             "processorArchitecture=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"",
-                             "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\""}) {
-        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+    auto count = [&](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = manifest.find(part); at != std::string::npos;
+             at = manifest.find(part, at + part.size())) {
+            ++n;
+        }
+        return n;
+    };
+    for (const char* part : {
+             "name=\"Microsoft.Windows.Common-Controls\"",
+             "version=\"6.0.0.0\"",
+             "processorArchitecture=\"*\"",
+             "publicKeyToken=\"6595b64144ccf1df\"",
+             "language=\"*\"",
+             "level=\"asInvoker\"",
+             "uiAccess=\"false\"",
+             "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">",
+             "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>", // Windows 7
+             "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>", // Windows 8
+             "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>", // Windows 8.1
+             "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", // Windows 10, 11
+             "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+             "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+             "true/pm</dpiAware>",
+             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+             "PerMonitorV2, PerMonitor</dpiAwareness>",
+         }) {
+        EXPECT_EQ(count(part), 1u) << part;
     }
-    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
-    EXPECT_EQ(manifest.find("dpiAwareness"), std::string::npos);
+    EXPECT_EQ(count("<supportedOS "), 4u);
+    const std::size_t settings = manifest.find("<windowsSettings>");
+    const std::size_t end = manifest.find("</windowsSettings>");
+    ASSERT_NE(settings, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(settings, manifest.find("<dpiAware "));
+    EXPECT_GT(end, manifest.find("</dpiAwareness>"));
+
+    // The loader took it: the settings read back from the process's activation context, and
+    // the process is aware per monitor (Wine knows no version 2 and takes the next choice).
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr,
+                                     L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                                     L"dpiAwareness", value, std::size(value), &written));
+    EXPECT_STREQ(value, L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
 }
 
 // What the shell shows in the file's properties, read as it reads it: from the file.
