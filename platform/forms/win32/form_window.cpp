@@ -153,6 +153,10 @@ void FormWindow::release() noexcept {
 
 void FormWindow::lay_out(int ppi) {
     const Typeface face = make_typeface(form_.layout().settings, ppi);
+    if (!face.font && font_) {
+        // Out of GDI resources: the window stays as it is, readable at the old resolution.
+        throw std::runtime_error("The window's font could not be made for the new resolution");
+    }
     ScaledLayout scaled;
     try {
         scaled = scaled_layout(form_.layout(), face.text_height, face.edit_height);

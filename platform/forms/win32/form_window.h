@@ -1,8 +1,7 @@
-// The native window of a Form: the fixed frame, the font and the layout at the monitor's
-// resolution (again whenever that changes), the
-// windowless speed buttons (pointer messages handed to their rules, painted from their
-// state), the accessible object of its client area, the key preview, the focus rules and the
-// centring at first show.
+// The native window of a Form: the fixed frame, the font and the layout at its monitor's
+// resolution (again whenever that changes), the windowless speed buttons (pointer messages
+// handed to their rules, painted from their state), the accessible object of its client area,
+// the key preview, the focus rules and the centring at first show.
 #pragma once
 
 #include <windows.h>
@@ -25,11 +24,12 @@ class FormWindow {
   public:
     // Lays the form out at the screen's resolution, then creates its window and the windows
     // of its edit boxes, hidden; laid out again at its monitor's resolution if that differs.
-    // Later, on a change of the monitor's resolution (WM_DPICHANGED), it is laid out again
-    // from the layout itself, font, controls, faces and frame. icon and small_icon: the class's,
-    // for the task bar and the title bar; we don't own them. main_form: closing the window ends the
-    // message loop. on_task_bar: the window carries the program's task-bar button. Throws
-    // std::runtime_error when a window cannot be created, having destroyed what it had made.
+    // When the monitor's resolution changes (WM_DPICHANGED), the font, the controls, the faces
+    // and the frame are laid out again, from the layout itself. icon and small_icon: the
+    // class's, for the task bar and the title bar; we don't own them. main_form: closing the
+    // window ends the message loop. on_task_bar: the window carries the program's task-bar
+    // button. Throws std::runtime_error when a window cannot be created, having destroyed
+    // what it had made.
     FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
                HICON small_icon, bool main_form, bool on_task_bar);
     ~FormWindow();
