@@ -1,7 +1,9 @@
 // The program file's resources, as linked into this test program from the same script: the
-// icon, the manifest and nothing else; and the application object's own window and title.
+// icon, the manifest and the version information (read from Quantora.exe itself); and the
+// application object's own window and title.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -282,17 +284,116 @@ TEST_F(WindowIcons, TheTitleBarAndTheTaskBarShowTheImagesOfTheirSize) {
         << "the title bar does not show the image of " << small_size << " x " << small_size;
 }
 
-TEST(Resources, ManifestBindsCommonControls6AsInvokerWithoutResolutionAwareness) {
+// The manifest as the loader reads it: each entry once, in the element and namespace that
+// the loader looks for.
+TEST(Resources, ManifestBindsCommonControls6AsInvokerPerMonitorAwareForWindows7To11) {
     const std::string manifest(resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)));
     ASSERT_FALSE(manifest.empty());
-    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
-                             "processorArchitecture=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"",
-                             "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\""}) {
-        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+    auto count = [&](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = manifest.find(part); at != std::string::npos;
+             at = manifest.find(part, at + part.size())) {
+            ++n;
+        }
+        return n;
+    };
+    for (const char* part : {
+             "name=\"Microsoft.Windows.Common-Controls\"",
+             "version=\"6.0.0.0\"",
+             "processorArchitecture=\"*\"",
+             "publicKeyToken=\"6595b64144ccf1df\"",
+             "language=\"*\"",
+             "level=\"asInvoker\"",
+             "uiAccess=\"false\"",
+             "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">",
+             "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>", // Windows 7
+             "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>", // Windows 8
+             "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>", // Windows 8.1
+             "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", // Windows 10, 11
+             "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+             "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+             "true/pm</dpiAware>",
+             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+             "PerMonitorV2, PerMonitor</dpiAwareness>",
+         }) {
+        EXPECT_EQ(count(part), 1u) << part;
     }
-    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
-    EXPECT_EQ(manifest.find("dpiAwareness"), std::string::npos);
-    EXPECT_TRUE(resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)).empty()) << "no version";
+    EXPECT_EQ(count("<supportedOS "), 4u);
+    const std::size_t settings = manifest.find("<windowsSettings>");
+    const std::size_t end = manifest.find("</windowsSettings>");
+    ASSERT_NE(settings, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(settings, manifest.find("<dpiAware "));
+    EXPECT_GT(end, manifest.find("</dpiAwareness>"));
+
+    // The loader took it: the settings read back from the process's activation context, and
+    // the process is aware per monitor (Wine knows no version 2 and takes the next choice).
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr,
+                                     L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                                     L"dpiAwareness", value, std::size(value), &written));
+    EXPECT_STREQ(value, L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+// What the shell shows in the file's properties, read as it reads it: from the file.
+TEST(Resources, VersionInformationCarriesTheProjectsVersion) {
+    const char* program = std::getenv("QUANTORA_PROGRAM");
+    ASSERT_NE(program, nullptr) << "the path of Quantora.exe";
+    const std::wstring path(program, program + std::strlen(program));
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version information";
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, data.data()));
+
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    VS_FIXEDFILEINFO fixed{};
+    std::memcpy(&fixed, value, sizeof fixed);
+    EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(QUANTORA_VERSION_MINOR, QUANTORA_VERSION_MAJOR);
+    const DWORD low = MAKELONG(0, QUANTORA_VERSION_PATCH);
+    EXPECT_EQ(fixed.dwFileVersionMS, high);
+    EXPECT_EQ(fixed.dwFileVersionLS, low);
+    EXPECT_EQ(fixed.dwProductVersionMS, high);
+    EXPECT_EQ(fixed.dwProductVersionLS, low);
+    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed.dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+    EXPECT_EQ(fixed.dwFileFlags & fixed.dwFileFlagsMask, 0u) << "no debug, pre-release or patch";
+
+    // One translation, US English in UTF-16, under which every string is found.
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    WORD translation[2] = {};
+    std::memcpy(translation, value, sizeof translation);
+    EXPECT_EQ(translation[0], 0x0409);
+    EXPECT_EQ(translation[1], 1200);
+
+    const std::wstring version(QUANTORA_VERSION_TEXT,
+                               QUANTORA_VERSION_TEXT + std::strlen(QUANTORA_VERSION_TEXT));
+    const struct {
+        const wchar_t* name;
+        std::wstring text;
+    } strings[] = {
+        {L"FileVersion", version},
+        {L"ProductVersion", version},
+        {L"ProductName", L"Quantora"},
+        {L"FileDescription", L"Quantora calculator"},
+        {L"CompanyName", L"The Quantora authors"},
+        {L"LegalCopyright", L"Copyright (c) 2026 the Quantora authors. MIT License."},
+        {L"OriginalFilename", L"Quantora.exe"},
+        {L"InternalName", L"Quantora"},
+    };
+    for (const auto& s : strings) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.name;
+        ASSERT_TRUE(VerQueryValueW(data.data(), query.c_str(), &value, &length)) << s.name;
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), s.text) << s.name;
+    }
 }
 
 TEST(Title, ComesFromTheProgramFileName) {

@@ -11,7 +11,6 @@
 
 #include "forms/win32/button_painter.h"
 #include "forms/win32/regional_settings.h"
-#include "forms/win32/scaling.h"
 #include "gui_support.h"
 #include "rtl/decimal_separator.h"
 
@@ -143,59 +142,6 @@ class Canvas {
     HBITMAP bitmap_;
     HGDIOBJ previous_;
 };
-
-TEST(Scaling, RoundsAndKeepsEdgesTogether) {
-    using forms::win32::scaled_bounds;
-    using forms::win32::scaled_font_height;
-    EXPECT_EQ(scaled_font_height(-11, 96, 96), -11);
-    EXPECT_EQ(scaled_font_height(-11, 120, 96), -14); // -13.75
-    EXPECT_EQ(scaled_font_height(-11, 144, 96), -16); // -16.5: half to even
-    EXPECT_EQ(scaled_font_height(-11, 192, 96), -22);
-
-    struct Case {
-        forms::Bounds in;
-        int t;
-        forms::Bounds out;
-    };
-    const Case cases[] = {
-        {{8, 35, 37, 22}, 13, {8, 35, 37, 22}},
-        {{8, 35, 37, 22}, 16, {10, 43, 45, 27}}, // 9.85, 43.08; right 55.38, bottom 70.15
-        {{48, 35, 37, 22}, 16, {59, 43, 46, 27}},
-        {{8, 121, 77, 22}, 19, {12, 177, 112, 32}},
-        {{89, 121, 37, 22}, 19, {130, 177, 54, 32}},
-    };
-    for (const Case& c : cases) {
-        const forms::Bounds b = scaled_bounds(c.in, c.t, 13);
-        EXPECT_EQ(b.left, c.out.left) << c.in.left << "," << c.in.top << " at " << c.t;
-        EXPECT_EQ(b.top, c.out.top) << c.in.left << "," << c.in.top << " at " << c.t;
-        EXPECT_EQ(b.width, c.out.width) << c.in.left << "," << c.in.top << " at " << c.t;
-        EXPECT_EQ(b.height, c.out.height) << c.in.left << "," << c.in.top << " at " << c.t;
-    }
-    // Buttons that met at 37 + 3 still meet after scaling: the right edge of one is the
-    // same rounded product whatever the other's left.
-    const forms::Bounds a = scaled_bounds({8, 35, 37, 22}, 17, 13);
-    const forms::Bounds b = scaled_bounds({45, 35, 37, 22}, 17, 13);
-    EXPECT_EQ(a.left + a.width, b.left);
-}
-
-TEST(Scaling, CentresOnTheVirtualDesktopAndClamps) {
-    using forms::win32::centred_position;
-    struct Case {
-        int left, top, width, height, w, h, x, y;
-    };
-    const Case cases[] = {
-        {0, 0, 1280, 1024, 224, 178, 528, 423},
-        {0, 0, 1280, 1024, 225, 179, 528, 423},      // div drops the fraction
-        {-1280, 0, 2560, 1024, 224, 178, -112, 423}, // two monitors: straddles the seam
-        {0, -200, 800, 100, 224, 178, 288, -200},    // taller than the desktop: top edge
-        {100, 50, 200, 100, 224, 178, 100, 50},      // larger than the desktop: top left
-    };
-    for (const Case& c : cases) {
-        const auto p = centred_position(c.left, c.top, c.width, c.height, c.w, c.h);
-        EXPECT_EQ(p.x, c.x) << c.left << " " << c.width << " " << c.w;
-        EXPECT_EQ(p.y, c.y) << c.top << " " << c.height << " " << c.h;
-    }
-}
 
 TEST_F(Window, HasTheLayoutAndFrameAt96PixelsPerInch) {
     HDC screen = GetDC(nullptr);

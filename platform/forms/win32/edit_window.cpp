@@ -77,6 +77,16 @@ void EditWindow::detach() noexcept {
     handle_ = nullptr;
 }
 
+void EditWindow::place(HFONT font) noexcept {
+    if (!handle_) {
+        return;
+    }
+    const Bounds& b = edit_.bounds();
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowPos(handle_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
 const std::u16string& EditWindow::text() const {
     if (stale_ && handle_) {
         const int length = GetWindowTextLengthW(handle_);

@@ -35,6 +35,8 @@ class EditWindow final : public EditPeer {
     void append_text(std::u16string_view tail) override;
     Selection selection() const override;
     void select(Selection selection) override;
+    // Moves the EDIT to the Edit's bounds, drawn in the font (after a change of resolution).
+    void place(HFONT font) noexcept;
     // The EDIT reported a change of its text (EN_CHANGE).
     void text_changed() noexcept;
 

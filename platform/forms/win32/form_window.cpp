@@ -6,8 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "forms/scaling.h"
 #include "forms/win32/form_accessible.h"
-#include "forms/win32/scaling.h"
+#include "forms/win32/resolution.h"
 #include "forms/win32/wide.h"
 #include "forms/win32/window_binding.h"
 
@@ -19,6 +20,37 @@ constexpr int edit_frame_height = 8;
 
 // Posted by an accessible object's default action: wparam is the button's index.
 constexpr UINT click_button_message = WM_APP + 0x100;
+
+// Resolutions beyond these are no monitor's: such a message is left to the system.
+constexpr int lowest_resolution = 24;
+constexpr int highest_resolution = 96 * 16;
+
+// The form's font at a resolution, with the heights that its layout takes from it.
+struct Typeface {
+    HFONT font = nullptr; // the caller owns it
+    int text_height = 0;  // of "0"
+    int edit_height = 0;  // of an edit box that shows it
+};
+
+Typeface make_typeface(const FormSettings& settings, int ppi) {
+    const int height = scaled_font_height(settings.font.height, ppi, settings.pixels_per_inch);
+    const std::u16string face(settings.font.name);
+    Typeface result;
+    result.font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_DONTCARE, wide(face));
+    HDC screen = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(screen, result.font);
+    SIZE zero{};
+    TEXTMETRICW metrics{};
+    GetTextExtentPoint32W(screen, L"0", 1, &zero);
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    result.text_height = zero.cy > 0 ? zero.cy : settings.text_height;
+    result.edit_height = metrics.tmHeight + edit_frame_height;
+    return result;
+}
 
 std::u16string class_name_of(const Layout& layout) {
     return std::u16string(layout.class_name.begin(), layout.class_name.end());
@@ -65,26 +97,31 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
     const FormSettings& settings = form.layout().settings;
     const std::u16string class_name = class_name_of(form.layout());
     register_class(instance, class_name, icon, small_icon, settings.button_face_colour, &procedure);
-    scale_to_screen();
+    lay_out(system_resolution());
 
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     if (!settings.system_menu_only) {
-        style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        style_ |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     }
     if (!settings.fixed_single_border) {
-        style |= WS_THICKFRAME;
+        style_ |= WS_THICKFRAME;
     }
-    const DWORD ex_style = on_task_bar ? WS_EX_APPWINDOW : 0;
-    RECT outer{0, 0, client_width_, client_height_};
-    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    ex_style_ = on_task_bar ? WS_EX_APPWINDOW : 0;
+    const SIZE outer =
+        outer_size(client_width_, client_height_, style_, ex_style_, pixels_per_inch_);
     const std::u16string caption(settings.caption);
     // The stored position is 0, 0 until the first show centres the window.
-    CreateWindowExW(ex_style, wide(class_name), wide(caption), style, 0, 0,
-                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
-                    this);
+    CreateWindowExW(ex_style_, wide(class_name), wide(caption), style_, 0, 0, outer.cx, outer.cy,
+                    nullptr, nullptr, instance, this);
     if (!handle_) {
         throw std::runtime_error("The window could not be created");
     }
+    // The monitor that the window is on may have another resolution than the system's.
+    const int monitor_ppi = window_resolution(handle_);
+    if (monitor_ppi != pixels_per_inch_) {
+        lay_out(monitor_ppi);
+    }
+    fit_frame(nullptr);
     painter_.open(handle_, high_contrast_on());
     buttons_.on_state_change = [this](int index) { button_changed(index); };
 
@@ -114,40 +151,73 @@ void FormWindow::release() noexcept {
     }
 }
 
-void FormWindow::scale_to_screen() {
-    const FormSettings& settings = form_.layout().settings;
-    HDC screen = GetDC(nullptr);
-    pixels_per_inch_ = GetDeviceCaps(screen, LOGPIXELSY);
-    const int height =
-        scaled_font_height(settings.font.height, pixels_per_inch_, settings.pixels_per_inch);
-    const std::u16string face(settings.font.name);
-    font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, wide(face));
-    const HGDIOBJ previous = SelectObject(screen, font_);
-    SIZE zero{};
-    TEXTMETRICW metrics{};
-    GetTextExtentPoint32W(screen, L"0", 1, &zero);
-    GetTextMetricsW(screen, &metrics);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
-
-    const int t = zero.cy > 0 ? zero.cy : settings.text_height;
-    const int layout_t = settings.text_height;
-    text_height_ = t;
-    client_width_ =
-        t == layout_t ? settings.client_width : scale_rounded(settings.client_width, t, layout_t);
-    client_height_ =
-        t == layout_t ? settings.client_height : scale_rounded(settings.client_height, t, layout_t);
-    if (t == layout_t) {
-        return;
+void FormWindow::lay_out(int ppi) {
+    const Typeface face = make_typeface(form_.layout().settings, ppi);
+    if (!face.font && font_) {
+        // Out of GDI resources: the window stays as it is, readable at the old resolution.
+        throw std::runtime_error("The window's font could not be made for the new resolution");
     }
-    for (const auto& control : form_.controls()) {
-        Bounds bounds = scaled_bounds(control->bounds(), t, layout_t);
-        if (dynamic_cast<Edit*>(control.get())) {
-            bounds.height = metrics.tmHeight + edit_frame_height;
-        }
-        control->set_bounds(bounds);
+    ScaledLayout scaled;
+    try {
+        scaled = scaled_layout(form_.layout(), face.text_height, face.edit_height);
+    } catch (...) {
+        DeleteObject(face.font);
+        throw;
+    }
+    const auto controls = form_.controls();
+    for (std::size_t i = 0; i < controls.size() && i < scaled.controls.size(); ++i) {
+        controls[i]->set_bounds(scaled.controls[i]);
+    }
+    pixels_per_inch_ = ppi;
+    text_height_ = face.text_height;
+    client_width_ = scaled.client_width;
+    client_height_ = scaled.client_height;
+    const HFONT previous = font_;
+    font_ = face.font;
+    for (auto& edit : edits_) {
+        edit->place(font_);
+    }
+    if (previous) {
+        DeleteObject(previous);
+    }
+}
+
+void FormWindow::fit_frame(const POINT* top_left) noexcept {
+    const SIZE outer =
+        outer_size(client_width_, client_height_, style_, ex_style_, pixels_per_inch_);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (top_left ? 0 : SWP_NOMOVE);
+    SetWindowPos(handle_, nullptr, top_left ? top_left->x : 0, top_left ? top_left->y : 0, outer.cx,
+                 outer.cy, flags);
+    // A system that draws the frame for another resolution than the one asked for still
+    // leaves the client area at the layout's size.
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const int wider = client_width_ - client.right;
+    const int taller = client_height_ - client.bottom;
+    if (wider != 0 || taller != 0) {
+        SetWindowPos(handle_, nullptr, 0, 0, outer.cx + wider, outer.cy + taller,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+SIZE FormWindow::outer_size_at(int ppi) const {
+    const Typeface face = make_typeface(form_.layout().settings, ppi);
+    DeleteObject(face.font);
+    const ScaledLayout scaled = scaled_layout(form_.layout(), face.text_height, face.edit_height);
+    return outer_size(scaled.client_width, scaled.client_height, style_, ex_style_, ppi);
+}
+
+void FormWindow::change_resolution(int ppi, const RECT* suggested) {
+    lay_out(ppi);
+    // The suggested place, at the layout's own size: the layout's rounding is not linear,
+    // and a system that asked for that size first (WM_GETDPISCALEDSIZE) suggests it anyway.
+    const POINT top_left = suggested ? POINT{suggested->left, suggested->top} : POINT{};
+    fit_frame(suggested ? &top_left : nullptr);
+    // Styles are drawn for a resolution, and the faces kept were drawn at the old one.
+    painter_.open(handle_, high_contrast_on());
+    InvalidateRect(handle_, nullptr, FALSE);
+    for (int id = 1; id <= tree_.size(); ++id) {
+        NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, handle_, OBJID_CLIENT, id);
     }
 }
 
@@ -455,6 +525,21 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_THEMECHANGED:
         renew_look();
         return 0;
+    case WM_GETDPISCALEDSIZE: {
+        const int ppi = static_cast<int>(wparam);
+        if (ppi < lowest_resolution || ppi > highest_resolution || lparam == 0) {
+            return FALSE;
+        }
+        *reinterpret_cast<SIZE*>(lparam) = outer_size_at(ppi);
+        return TRUE;
+    }
+    case WM_DPICHANGED: {
+        const int ppi = HIWORD(wparam);
+        if (ppi >= lowest_resolution && ppi <= highest_resolution) {
+            change_resolution(ppi, reinterpret_cast<const RECT*>(lparam));
+        }
+        return 0;
+    }
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
         // Faces hold colours of the system, and high contrast may have come or gone.

@@ -1,7 +1,7 @@
-// The native window of a Form: the fixed frame, the font and the scaling to the screen, the
-// windowless speed buttons (pointer messages handed to their rules, painted from their
-// state), the accessible object of its client area, the key preview, the focus rules and the
-// centring at first show.
+// The native window of a Form: the fixed frame, the font and the layout at its monitor's
+// resolution (again whenever that changes), the windowless speed buttons (pointer messages
+// handed to their rules, painted from their state), the accessible object of its client area,
+// the key preview, the focus rules and the centring at first show.
 #pragma once
 
 #include <windows.h>
@@ -22,11 +22,14 @@ class FormAccessible;
 
 class FormWindow {
   public:
-    // Scales the form's layout to the screen, then creates its window and the windows of its
-    // edit boxes, hidden. icon and small_icon: the class's, for the task bar and the title
-    // bar; we don't own them. main_form: closing the window ends the message loop. on_task_bar:
-    // the window carries the program's task-bar button. Throws std::runtime_error when a
-    // window cannot be created, having destroyed what it had made.
+    // Lays the form out at the screen's resolution, then creates its window and the windows
+    // of its edit boxes, hidden; laid out again at its monitor's resolution if that differs.
+    // When the monitor's resolution changes (WM_DPICHANGED), the font, the controls, the faces
+    // and the frame are laid out again, from the layout itself. icon and small_icon: the
+    // class's, for the task bar and the title bar; we don't own them. main_form: closing the
+    // window ends the message loop. on_task_bar: the window carries the program's task-bar
+    // button. Throws std::runtime_error when a window cannot be created, having destroyed
+    // what it had made.
     FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
                HICON small_icon, bool main_form, bool on_task_bar);
     ~FormWindow();
@@ -81,7 +84,14 @@ class FormWindow {
     // Destroys the window with its children, then the edit peers and the font; also on a
     // window only partly built.
     void release() noexcept;
-    void scale_to_screen();
+    // Lays the form out at the resolution: font, client size, every control's bounds, and
+    // the edit boxes' windows when they exist.
+    void lay_out(int ppi);
+    // Sizes the window so that its client area is the layout's; moved to top_left if given.
+    void fit_frame(const POINT* top_left) noexcept;
+    // The window's outer size when laid out at the resolution.
+    SIZE outer_size_at(int ppi) const;
+    void change_resolution(int ppi, const RECT* suggested);
     void paint(HDC dc, const RECT& area);
     RECT button_rect(int index) const noexcept;
     void button_changed(int index) noexcept;
@@ -98,6 +108,8 @@ class FormWindow {
     MessageBoxDialogs& dialogs_; // we don't own it
     HWND handle_ = nullptr;
     HFONT font_ = nullptr;
+    DWORD style_ = 0;
+    DWORD ex_style_ = 0;
     int pixels_per_inch_ = 96;
     int text_height_ = 0;
     int client_width_ = 0;

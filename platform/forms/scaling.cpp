@@ -1,6 +1,6 @@
-#include "forms/win32/scaling.h"
+#include "forms/scaling.h"
 
-namespace forms::win32 {
+namespace forms {
 
 int scale_rounded(int value, int numerator, int denominator) noexcept {
     const long long product = static_cast<long long>(value) * numerator;
@@ -34,6 +34,27 @@ Bounds scaled_bounds(const Bounds& bounds, int t, int layout_t) noexcept {
     return result;
 }
 
+ScaledLayout scaled_layout(const Layout& layout, int text_height, int edit_height) {
+    const FormSettings& settings = layout.settings;
+    const int layout_t = settings.text_height;
+    ScaledLayout result;
+    result.client_width = text_height == layout_t
+                              ? settings.client_width
+                              : scale_rounded(settings.client_width, text_height, layout_t);
+    result.client_height = text_height == layout_t
+                               ? settings.client_height
+                               : scale_rounded(settings.client_height, text_height, layout_t);
+    result.controls.reserve(layout.controls.size());
+    for (const ControlSpec& control : layout.controls) {
+        Bounds bounds = scaled_bounds(control.bounds, text_height, layout_t);
+        if (text_height != layout_t && control.kind == ControlKind::edit) {
+            bounds.height = edit_height;
+        }
+        result.controls.push_back(bounds);
+    }
+    return result;
+}
+
 Position centred_position(int left, int top, int desktop_width, int desktop_height, int width,
                           int height) noexcept {
     Position position{desktop_width / 2 + left - width / 2, desktop_height / 2 + top - height / 2};
@@ -46,4 +67,4 @@ Position centred_position(int left, int top, int desktop_width, int desktop_heig
     return position;
 }
 
-} // namespace forms::win32
+} // namespace forms
