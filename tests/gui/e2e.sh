@@ -119,17 +119,18 @@ edge_differs() {
         "$failures/e2e.$name.reference.png" null: 2>&1 || true
 }
 
-# Waits for the program to end by itself; prints its exit status.
+# wait_exit: waits for the program to end and sets status to its exit status. Not in a
+# command substitution: a subshell cannot wait for its parent's child, and bash then gives a
+# status of -1 whenever the program ends while the subshell waits.
 wait_exit() {
     local deadline=$((SECONDS + 10))
     while kill -0 "$app_pid" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || fail "the program did not end"
         sleep 0.05
     done
-    local status=0
+    status=0
     wait "$app_pid" || status=$?
     app_pid=""
-    echo "$status"
 }
 
 case $name in
@@ -225,13 +226,13 @@ accessibility)
         fail "the client's view is wrong"
     fi
     echo "$report"
-    status=$(wait_exit)
+    wait_exit
     [ "$status" = 0 ] || fail "exit status $status after the client's close, not 0"
     ;;
 alt_f4)
     start
     xdotool key alt+F4
-    status=$(wait_exit)
+    wait_exit
     [ "$status" = 0 ] || fail "exit status $status, not 0"
     ;;
 extended_precision)
