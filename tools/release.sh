@@ -81,9 +81,10 @@ python3 tools/release/make_zip.py "$out/$name.zip" "Quantora-$version" "$SOURCE_
 # One product code for each version; the upgrade code, in the .wxs, for all of them.
 product=$(python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID("3d0f6e1a-9b2c-4c57-8a14-6e5b2f9d0c71"), "Quantora " + sys.argv[1])).upper())' "$version")
 msi=$build/$name.msi
-wixl -a x64 -o "$msi" -D Version="$version" -D ProductCode="$product" \
-    -D Exe="$stage/Quantora.exe" -D License="$stage/LICENSE.txt" -D Readme="$stage/README.md" \
-    -D Notices="$stage/THIRD-PARTY-NOTICES.txt" -D Icon="$build/Quantora.ico" tools/release/Quantora.wxs
+# wixl takes only relative paths to its files.
+(cd "$build" && wixl -a x64 -o "$msi" -D Version="$version" -D ProductCode="$product" \
+    -D Exe=stage/Quantora.exe -D License=stage/LICENSE.txt -D Readme=stage/README.md \
+    -D Notices=stage/THIRD-PARTY-NOTICES.txt -D Icon=Quantora.ico "$root/tools/release/Quantora.wxs")
 python3 tools/release/msi_summary.py "$msi" "$SOURCE_DATE_EPOCH" "Quantora $version $commit"
 if [ "$sign" = 1 ]; then
     sign "$msi" "$out/$name.msi"
