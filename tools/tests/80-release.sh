@@ -72,7 +72,10 @@ EOF
         for hive in HKCU HKLM; do
             "$tools/wine-run" reg export "$hive\\Software" "$(winpath "$logs/$1.$hive.reg")" /y </dev/null >/dev/null ||
                 fail "could not export $hive\\Software"
-            iconv -f utf-16 -t utf-8 "$logs/$1.$hive.reg" | tr -d '\r' >"$logs/$1.$hive.txt"
+            # Less Wine's own settings, which its desktop process changes as programs run.
+            iconv -f utf-16 -t utf-8 "$logs/$1.$hive.reg" | tr -d '\r' |
+                awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine") == 1 } !skip' \
+                    >"$logs/$1.$hive.txt"
         done
     }
     same_as_before() {
