@@ -114,6 +114,8 @@ EOF
         [ "$(unixpath "$location")" = "$folder/" ] || fail "the uninstall entry's location is $location"
     }
 
+    installed_code() { entries | cut -d'|' -f1; }
+
     # 1. A fresh install: the files, the shortcut, the entry with its icon; the shortcut starts
     #    the window. Then the uninstall leaves the prefix as it was.
     msiexec /i "$(winpath "$new")" /qn /l*v "$(winpath "$logs/install.log")" || fail "msiexec /i failed (log: $logs/install.log)"
@@ -149,9 +151,13 @@ EOF
     local status=0
     msiexec /i "$(winpath "$old")" /qn /l*v "$(winpath "$logs/downgrade.log")" || status=$?
     [ "$status" != 0 ] || fail "the older installer installed over the newer one"
-    iconv -f utf-16 -t utf-8 "$logs/downgrade.log" 2>/dev/null | grep -q 'A newer version of Quantora is already installed' ||
-        grep -aq 'A newer version of Quantora is already installed' "$logs/downgrade.log" ||
-        fail "the refused downgrade did not give its message (log: $logs/downgrade.log)"
+    # Wine logs no message text in a silent install: the log shows the newer product found and
+    # the launch condition failing, and the package holds the message of that condition.
+    grep -q "WIX_DOWNGRADE_DETECTED = $(installed_code)" "$logs/downgrade.log" &&
+        grep -q 'LaunchConditions. Return value 0' "$logs/downgrade.log" ||
+        fail "the downgrade was not refused by its launch condition (log: $logs/downgrade.log)"
+    msiinfo export "$old" LaunchCondition | grep -q $'^NOT WIX_DOWNGRADE_DETECTED\tA newer version of Quantora is already installed' ||
+        fail "the refused downgrade has no clear message"
     installed_as 1.0.0
     cmp "$exe" "$folder/Quantora.exe" || fail "the refused downgrade changed Quantora.exe"
     [ -f "$shortcut" ] || fail "the refused downgrade removed the shortcut"
