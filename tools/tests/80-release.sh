@@ -72,9 +72,11 @@ EOF
         for hive in HKCU HKLM; do
             "$tools/wine-run" reg export "$hive\\Software" "$(winpath "$logs/$1.$hive.reg")" /y </dev/null >/dev/null ||
                 fail "could not export $hive\\Software"
-            # Less Wine's own settings, which its desktop process changes as programs run.
+            # Less what Wine itself records as programs run: its own settings and the
+            # machine's network cards.
             iconv -f utf-16 -t utf-8 "$logs/$1.$hive.reg" | tr -d '\r' |
-                awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine") == 1 } !skip' \
+                awk '/^\[/ { skip = $0 ~ /^\[HKEY_CURRENT_USER\\Software\\Wine[]\\]/ ||
+                                     $0 ~ /\\Windows NT\\CurrentVersion\\NetworkCards[]\\]/ } !skip' \
                     >"$logs/$1.$hive.txt"
         done
     }
@@ -88,6 +90,18 @@ EOF
             fi
         done
         [ "$status" = 0 ] || fail "$1: the uninstall left traces of the install (above)"
+        # Nor in what was left out of the comparison: no key or value that names the product's
+        # codes, as they are or in the packed form that Windows Installer uses in key names.
+        local codes
+        codes=$(msiinfo export "$new" Property | awk -F'\t' '$1 == "ProductCode" || $1 == "UpgradeCode" { print $2 }' |
+            python3 -c 'import sys
+for g in sys.stdin.read().split():
+    h = g.strip("{}").replace("-", "")
+    print(g.strip("{}")); print(h[7::-1] + h[11:7:-1] + h[15:11:-1] + "".join(h[i + 1] + h[i] for i in range(16, 32, 2)))' |
+            paste -sd'|')
+        if iconv -f utf-16 -t utf-8 "$logs/$1.HKCU.reg" "$logs/$1.HKLM.reg" | grep -i -E "$codes" >&2; then
+            fail "$1: the uninstall left the above"
+        fi
     }
     snapshot before
 
