@@ -15,6 +15,10 @@
 # commit with the same key gives the same bytes (unless a time stamp is asked for).
 # Without a certificate and key the files are unsigned, and the script says so.
 #
+# bash tools/release.sh --verify FOLDER checks published files (FOLDER holds the zip and the
+# MSI) against a build of this commit: it takes the signatures off the published Quantora.exe
+# and MSI, puts them onto its own build, and compares the results byte for byte.
+#
 # The version is the one in CMakeLists.txt's project(); QUANTORA_RELEASE_VERSION overrides it
 # for the installer (tests build an older installer that way). QUANTORA_RELEASE_OUT sets the
 # output folder (default dist/), QUANTORA_JOBS the build's parallel jobs.
@@ -27,6 +31,16 @@ version=$(sed -n 's/^project(Quantora VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLis
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt's project()" >&2; exit 1; }
 version=${QUANTORA_RELEASE_VERSION:-$version}
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "release: version '$version' is not MAJOR.MINOR.PATCH" >&2; exit 1; }
+
+published=""
+case "${1:-}" in
+"") ;;
+--verify)
+    [ -d "${2:-}" ] || { echo "usage: tools/release.sh [--verify FOLDER]" >&2; exit 2; }
+    published=$(cd "$2" && pwd)
+    ;;
+*) echo "usage: tools/release.sh [--verify FOLDER]" >&2; exit 2 ;;
+esac
 
 commit=$(git rev-parse HEAD)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct HEAD)}
@@ -46,7 +60,27 @@ build=$root/build/release
 out=${QUANTORA_RELEASE_OUT:-$root/dist}
 name=Quantora-$version-windows-x64
 rm -rf "$build"
-mkdir -p "$build/stage" "$out"
+mkdir -p "$build/stage"
+exe_signature=""
+msi_signature=""
+if [ -n "$published" ]; then
+    [ "$sign" = 0 ] || { echo "release: --verify signs nothing: unset QUANTORA_SIGN_CERT and QUANTORA_SIGN_KEY" >&2; exit 1; }
+    for f in "$name.zip" "$name.msi"; do
+        [ -f "$published/$f" ] || { echo "release: no $f in $published" >&2; exit 1; }
+    done
+    out=$build/verify
+    mkdir -p "$build/published"
+    python3 -c 'import sys, zipfile; open(sys.argv[3], "wb").write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
+        "$published/$name.zip" "Quantora-$version/Quantora.exe" "$build/published/Quantora.exe"
+    # Unsigned files have no signature to take: they are compared as they are.
+    if osslsigncode extract-signature -in "$build/published/Quantora.exe" -out "$build/published/exe.sig" >/dev/null 2>&1; then
+        exe_signature=$build/published/exe.sig
+    fi
+    if osslsigncode extract-signature -in "$published/$name.msi" -out "$build/published/msi.sig" >/dev/null 2>&1; then
+        msi_signature=$build/published/msi.sig
+    fi
+fi
+mkdir -p "$out"
 rm -f "$out/$name.zip" "$out/$name.msi" "$out/SHA256SUMS"
 
 # The settings of the windows preset, in a build folder of this script's own.
@@ -66,6 +100,9 @@ sign() {
 stage=$build/stage
 if [ "$sign" = 1 ]; then
     sign "$build/windows/src/Quantora.exe" "$stage/Quantora.exe"
+elif [ -n "$exe_signature" ]; then
+    osslsigncode attach-signature -sigin "$exe_signature" -in "$build/windows/src/Quantora.exe" -out "$stage/Quantora.exe" >/dev/null ||
+        { echo "Quantora.exe: the published signature does not fit this commit's build"; exit 1; }
 else
     cp "$build/windows/src/Quantora.exe" "$stage/Quantora.exe"
 fi
@@ -88,11 +125,26 @@ msi=$build/$name.msi
 python3 tools/release/msi_summary.py "$msi" "$SOURCE_DATE_EPOCH" "Quantora $version $commit"
 if [ "$sign" = 1 ]; then
     sign "$msi" "$out/$name.msi"
+elif [ -n "$msi_signature" ]; then
+    osslsigncode attach-signature -sigin "$msi_signature" -in "$msi" -out "$out/$name.msi" >/dev/null ||
+        { echo "$name.msi: the published signature does not fit this commit's build"; exit 1; }
 else
     cp "$msi" "$out/$name.msi"
 fi
 
 (cd "$out" && sha256sum "$name.zip" "$name.msi" >SHA256SUMS)
+if [ -n "$published" ]; then
+    status=0
+    for f in "$name.zip" "$name.msi"; do
+        if cmp -s "$out/$f" "$published/$f"; then
+            echo "$f: the same bytes as this commit's build"
+        else
+            echo "$f: DIFFERS from this commit's build ($out/$f)"
+            status=1
+        fi
+    done
+    exit "$status"
+fi
 if [ "$sign" = 1 ]; then
     echo "Signed Quantora.exe and the installer with $QUANTORA_SIGN_CERT"
 else

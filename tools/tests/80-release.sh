@@ -247,7 +247,7 @@ signed_msi=$work/dist-signed/Quantora-1.0.0-windows-x64.msi
 for f in "$signed_exe" "$signed_msi"; do
     osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" >"$work/verify.log" 2>&1 ||
         { cat "$work/verify.log" >&2; fail "${f##*/}: the signature does not verify"; }
-    grep -q 'sha256' "$work/verify.log" || fail "${f##*/}: the signature is not SHA-256"
+    grep -q '^Message digest algorithm *: *SHA256' "$work/verify.log" || fail "${f##*/}: the signature is not SHA-256"
     # One changed byte in the middle of the signed content.
     python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[len(d) // 3] ^= 1; open(sys.argv[2], "wb").write(d)' \
         "$f" "$work/tampered"
@@ -257,11 +257,17 @@ for f in "$signed_exe" "$signed_msi"; do
 done
 osslsigncode remove-signature -in "$signed_exe" -out "$work/unsigned.exe" >/dev/null
 cmp "$work/unsigned.exe" "$work/built/Quantora-1.0.0/Quantora.exe" || fail "removing the signature does not give the unsigned Quantora.exe"
-# Anyone can check the published files against a build of their own: the published signature
-# put onto a local build gives the published bytes.
-osslsigncode extract-signature -in "$signed_exe" -out "$work/exe.sig" >/dev/null
-osslsigncode attach-signature -sigin "$work/exe.sig" -in "$work/another-release-folder/build/release/windows/src/Quantora.exe" \
-    -out "$work/attached.exe" >/dev/null
-cmp "$work/attached.exe" "$signed_exe" || fail "the exe's signature put onto another build does not give the signed bytes"
-echo "signing: verifies with the test's root, fails after one changed byte, comes off and goes back on"
+# Anyone can check the published files against a build of their own: the published signatures
+# put onto a build elsewhere give the published bytes, and a changed file is told apart.
+bash "$work/another-release-folder/tools/release.sh" --verify "$work/dist-signed" >"$work/verify-published.log" ||
+    { cat "$work/verify-published.log" >&2; fail "the signed release does not check out against another build"; }
+mkdir -p "$work/changed"
+cp "$work/dist-signed"/*.msi "$work/changed/"
+python3 "$root/tools/release/make_zip.py" "$work/changed/Quantora-1.0.0-windows-x64.zip" Quantora-1.0.0 0 \
+    "$signed_exe" "$root/LICENSE" "$root/README.md"
+if bash "$work/another-release-folder/tools/release.sh" --verify "$work/changed" >"$work/verify-changed.log"; then
+    fail "a zip that lacks the notices checks out as the release"
+fi
+grep -q '^Quantora-1.0.0-windows-x64.zip: DIFFERS' "$work/verify-changed.log" || fail "the check did not name the changed zip"
+echo "signing: verifies with the test's root, fails after one changed byte, comes off, and the published signatures on another build give the published bytes"
 echo "release: passed"
