@@ -17,7 +17,9 @@
 #
 # bash tools/release.sh --verify FOLDER checks published files (FOLDER holds the zip and the
 # MSI) against a build of this commit: it takes the signatures off the published Quantora.exe
-# and MSI, puts them onto its own build, and compares the results byte for byte.
+# and MSI, puts them onto its own build, and compares the results byte for byte. Putting a
+# signature on checks it against the system's trusted roots, or the certificates in the file
+# QUANTORA_VERIFY_CAFILE names.
 #
 # The version is the one in CMakeLists.txt's project(); QUANTORA_RELEASE_VERSION overrides it
 # for the installer (tests build an older installer that way). QUANTORA_RELEASE_OUT sets the
@@ -80,6 +82,8 @@ if [ -n "$published" ]; then
         msi_signature=$build/published/msi.sig
     fi
 fi
+attach=(osslsigncode attach-signature)
+[ -z "${QUANTORA_VERIFY_CAFILE:-}" ] || attach+=(-CAfile "$QUANTORA_VERIFY_CAFILE")
 mkdir -p "$out"
 rm -f "$out/$name.zip" "$out/$name.msi" "$out/SHA256SUMS"
 
@@ -101,7 +105,7 @@ stage=$build/stage
 if [ "$sign" = 1 ]; then
     sign "$build/windows/src/Quantora.exe" "$stage/Quantora.exe"
 elif [ -n "$exe_signature" ]; then
-    osslsigncode attach-signature -sigin "$exe_signature" -in "$build/windows/src/Quantora.exe" -out "$stage/Quantora.exe" >/dev/null ||
+    "${attach[@]}" -sigin "$exe_signature" -in "$build/windows/src/Quantora.exe" -out "$stage/Quantora.exe" >/dev/null ||
         { echo "Quantora.exe: the published signature does not fit this commit's build"; exit 1; }
 else
     cp "$build/windows/src/Quantora.exe" "$stage/Quantora.exe"
@@ -126,7 +130,7 @@ python3 tools/release/msi_summary.py "$msi" "$SOURCE_DATE_EPOCH" "Quantora $vers
 if [ "$sign" = 1 ]; then
     sign "$msi" "$out/$name.msi"
 elif [ -n "$msi_signature" ]; then
-    osslsigncode attach-signature -sigin "$msi_signature" -in "$msi" -out "$out/$name.msi" >/dev/null ||
+    "${attach[@]}" -sigin "$msi_signature" -in "$msi" -out "$out/$name.msi" >/dev/null ||
         { echo "$name.msi: the published signature does not fit this commit's build"; exit 1; }
 else
     cp "$msi" "$out/$name.msi"

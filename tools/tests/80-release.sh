@@ -259,13 +259,13 @@ osslsigncode remove-signature -in "$signed_exe" -out "$work/unsigned.exe" >/dev/
 cmp "$work/unsigned.exe" "$work/built/Quantora-1.0.0/Quantora.exe" || fail "removing the signature does not give the unsigned Quantora.exe"
 # Anyone can check the published files against a build of their own: the published signatures
 # put onto a build elsewhere give the published bytes, and a changed file is told apart.
-bash "$work/another-release-folder/tools/release.sh" --verify "$work/dist-signed" >"$work/verify-published.log" ||
+QUANTORA_VERIFY_CAFILE=$keys/cert.pem bash "$work/another-release-folder/tools/release.sh" --verify "$work/dist-signed" >"$work/verify-published.log" ||
     { cat "$work/verify-published.log" >&2; fail "the signed release does not check out against another build"; }
 mkdir -p "$work/changed"
 cp "$work/dist-signed"/*.msi "$work/changed/"
 python3 "$root/tools/release/make_zip.py" "$work/changed/Quantora-1.0.0-windows-x64.zip" Quantora-1.0.0 0 \
     "$signed_exe" "$root/LICENSE" "$root/README.md"
-if bash "$work/another-release-folder/tools/release.sh" --verify "$work/changed" >"$work/verify-changed.log"; then
+if QUANTORA_VERIFY_CAFILE=$keys/cert.pem bash "$work/another-release-folder/tools/release.sh" --verify "$work/changed" >"$work/verify-changed.log"; then
     fail "a zip that lacks the notices checks out as the release"
 fi
 grep -q '^Quantora-1.0.0-windows-x64.zip: DIFFERS' "$work/verify-changed.log" || fail "the check did not name the changed zip"
