@@ -8,7 +8,7 @@
 # built: all dates are the commit's (SOURCE_DATE_EPOCH, unless it is set already), and the
 # installer's package code is derived from its content and the commit.
 #
-# Signing (Authenticode, SHA-256): set QUANTORA_SIGN_CERT (the certificate chain, PEM or DER)
+# Signing (Authenticode, SHA-256): set QUANTORA_SIGN_CERT (the certificate chain, PEM)
 # and QUANTORA_SIGN_KEY (its private key), with QUANTORA_SIGN_PASS if the key has a password
 # and QUANTORA_SIGN_TIMESTAMP_URL for an RFC 3161 time-stamp server. Quantora.exe is signed
 # before it is packaged, the MSI after. The signing time is the commit's, so signing the same
