@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, and does nothing when all are present.
-# Usage: tools/install-deps.sh [run | all]
-#   run: what building and starting Quantora.exe under Wine needs
-#   all: that and what building and running every test needs (the default)
+# Usage: tools/install-deps.sh [run | release | all]
+#   run:     what building and starting Quantora.exe under Wine needs
+#   release: what tools/release.sh needs to build, package and sign the release
+#   all:     all of that and what building and running every test needs (the default)
 # Needs root or sudo only when something is missing.
 set -euo pipefail
 
@@ -11,17 +12,24 @@ run_packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 fonts-wine
 )
+release_packages=(
+    cmake make git python3
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wixl osslsigncode
+)
 test_packages=(
     g++ pkg-config
     libgtest-dev googletest libbenchmark-dev
     g++-aarch64-linux-gnu qemu-user
     xvfb xdotool x11-xkb-utils x11-utils x11-apps imagemagick openbox xclip
     libmpfr-dev clang libclang-rt-14-dev valgrind
+    msitools openssl unzip
 )
 case "${1:-all}" in
 run) packages=("${run_packages[@]}") ;;
-all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-*) echo "usage: tools/install-deps.sh [run | all]" >&2; exit 2 ;;
+release) packages=("${release_packages[@]}") ;;
+all) packages=("${run_packages[@]}" "${release_packages[@]}" "${test_packages[@]}") ;;
+*) echo "usage: tools/install-deps.sh [run | release | all]" >&2; exit 2 ;;
 esac
 
 missing=()
