@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,20 +184,40 @@ struct Operation {
 
 int main(int argc, char** argv) {
     bench::Settings settings;
+    settings.pairs = 201;
     if (!bench::parse(argc, argv, settings)) {
         return 2;
     }
     using bench::Bound;
     const Inputs& mix_set = inputs(false);
     const Inputs& wide_set = inputs(true);
-    const bench::Paired strtold_mix =
-        bench::paired(strtold(mix_set), str_to_float(mix_set), settings);
-    const bench::Paired snprintf_mix =
-        bench::paired(snprintf_15(mix_set), float_to_str(mix_set), settings);
-    const bench::Paired str_to_float_range =
-        bench::paired(str_to_float(wide_set), str_to_float(mix_set), settings);
-    const bench::Paired float_to_str_range =
-        bench::paired(float_to_str(wide_set), float_to_str(mix_set), settings);
+    bench::Ratios ratios;
+    const std::size_t strtold_index = ratios.add(strtold(mix_set), str_to_float(mix_set));
+    const std::size_t snprintf_index = ratios.add(snprintf_15(mix_set), float_to_str(mix_set));
+    const std::size_t str_to_float_index =
+        ratios.add(str_to_float(wide_set), str_to_float(mix_set));
+    const std::size_t float_to_str_index =
+        ratios.add(float_to_str(wide_set), float_to_str(mix_set));
+    const Operation operations[] = {
+        {"Add", checked<rtl::add>(), bare<rtl::soft::add>()},
+        {"Subtract", checked<rtl::subtract>(), bare<rtl::soft::subtract>()},
+        {"Multiply", checked<rtl::multiply>(), bare<rtl::soft::multiply>()},
+        {"Divide", checked<rtl::divide>(), bare<rtl::soft::divide>()},
+    };
+    // The x87 build: the software type over the x87. The software build, where both are the
+    // software type: the checked entry over the bare operation (its ratio to the x87 is this
+    // checked time over the x87 build's).
+    std::vector<std::size_t> operation_index;
+    for (const Operation& operation : operations) {
+        operation_index.push_back(rtl::extended_is_x87
+                                      ? ratios.add(operation.soft, operation.ours)
+                                      : ratios.add(operation.ours, operation.soft));
+    }
+    ratios.run(settings);
+    const bench::Paired strtold_mix = ratios[strtold_index];
+    const bench::Paired snprintf_mix = ratios[snprintf_index];
+    const bench::Paired str_to_float_range = ratios[str_to_float_index];
+    const bench::Paired float_to_str_range = ratios[float_to_str_index];
     // glibc beyond the double range, for the record: no ratio of ours depends on it.
     const bench::Summary strtold_wide = bench::per_item(strtold(wide_set), settings);
     const bench::Summary snprintf_wide = bench::per_item(snprintf_15(wide_set), settings);
@@ -218,27 +239,19 @@ int main(int argc, char** argv) {
     bench::print_ratio("FloatToStr, extended range / mix:", float_to_str_range.ratio,
                        Bound::at_most, 2);
 
-    const Operation operations[] = {
-        {"Add", checked<rtl::add>(), bare<rtl::soft::add>()},
-        {"Subtract", checked<rtl::subtract>(), bare<rtl::soft::subtract>()},
-        {"Multiply", checked<rtl::multiply>(), bare<rtl::soft::multiply>()},
-        {"Divide", checked<rtl::divide>(), bare<rtl::soft::divide>()},
-    };
-    for (const Operation& operation : operations) {
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        const char* name = operations[i].name;
+        const bench::Paired p = ratios[operation_index[i]];
         char label[64];
         if (rtl::extended_is_x87) {
-            const bench::Paired p = bench::paired(operation.soft, operation.ours, settings);
-            std::printf("%-8s %5.1f ns, software type %5.1f ns\n", operation.name, p.b_ns.median,
+            std::printf("%-8s %5.1f ns, software type %5.1f ns\n", name, p.b_ns.median,
                         p.a_ns.median);
-            std::snprintf(label, sizeof label, "%s, software type / x87:", operation.name);
+            std::snprintf(label, sizeof label, "%s, software type / x87:", name);
             bench::print_ratio(label, p.ratio, Bound::at_most, 4);
         } else {
-            // Here both are the software type: the checked entry against the bare operation.
-            // Its ratio to the x87 is this checked time over the x87 build's.
-            const bench::Paired p = bench::paired(operation.ours, operation.soft, settings);
-            std::printf("%-8s %5.1f ns, bare software operation %5.1f ns\n", operation.name,
-                        p.a_ns.median, p.b_ns.median);
-            std::snprintf(label, sizeof label, "%s, checked / bare:", operation.name);
+            std::printf("%-8s %5.1f ns, bare software operation %5.1f ns\n", name, p.a_ns.median,
+                        p.b_ns.median);
+            std::snprintf(label, sizeof label, "%s, checked / bare:", name);
             bench::print_ratio(label, p.ratio);
         }
     }

@@ -110,17 +110,22 @@ int main(int argc, char** argv) {
     const std::size_t lengths[] = {10'000, 100'000, 1'000'000};
     std::printf("each ratio: median of pairs of %.1f ms slices of its two sides in turn\n",
                 settings.slice_seconds * 1000);
+    bench::Ratios ratios;
+    for (const Case& c : cases) {
+        for (std::size_t i = 1; i < std::size(lengths); ++i) {
+            ratios.add(c.side(lengths[i]), c.side(lengths[i - 1]));
+        }
+    }
+    ratios.run(settings);
+    std::size_t index = 0;
     for (const Case& c : cases) {
         std::printf("\n%s, ns per %s (median of each side's slices):\n", c.name, c.unit);
-        bench::Side shorter = c.side(lengths[0]);
         for (std::size_t i = 1; i < std::size(lengths); ++i) {
-            bench::Side longer = c.side(lengths[i]);
-            const bench::Paired result = bench::paired(longer, shorter, settings);
+            const bench::Paired result = ratios[index++];
             char label[64];
             std::snprintf(label, sizeof label, "  %zu (%.3f) / %zu (%.3f):", lengths[i],
                           result.a_ns.median, lengths[i - 1], result.b_ns.median);
             bench::print_ratio(label, result.ratio);
-            shorter = std::move(longer);
         }
     }
     return 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -108,31 +109,62 @@ struct Paired {
     Summary b_ns;
 };
 
-inline Paired paired(const Side& a, const Side& b, const Settings& settings) {
-    // Both slices of a pair last about as long: the slice, or one run of the slower side.
-    const double a_run = seconds_per_run(a, settings.slice_seconds);
-    const double b_run = seconds_per_run(b, settings.slice_seconds);
-    const double slice = std::max({settings.slice_seconds, a_run, b_run});
-    const long a_times = runs_in(slice, a_run);
-    const long b_times = runs_in(slice, b_run);
-    seconds_of(a, a_times);
-    seconds_of(b, b_times);
-    std::vector<double> ratios, a_ns, b_ns;
-    for (int pair = 0; pair < settings.pairs; ++pair) {
-        double a_seconds = 0, b_seconds = 0;
-        if (pair % 2 == 0) {
-            a_seconds = seconds_of(a, a_times);
-            b_seconds = seconds_of(b, b_times);
-        } else {
-            b_seconds = seconds_of(b, b_times);
-            a_seconds = seconds_of(a, a_times);
-        }
-        a_ns.push_back(a_seconds * 1e9 / (static_cast<double>(a_times) * a.items));
-        b_ns.push_back(b_seconds * 1e9 / (static_cast<double>(b_times) * b.items));
-        ratios.push_back(a_ns.back() / b_ns.back());
+// Ratios measured together: pair k of every ratio is taken before pair k + 1 of any, so that a
+// slow stretch of the whole run falls on all of them alike, and on a minority of each one's
+// pairs as long as it lasts less than half the run.
+class Ratios {
+  public:
+    // Adds the ratio a over b; returns its index.
+    std::size_t add(Side a, Side b) {
+        Entry& entry = entries_.emplace_back();
+        entry.a = std::move(a);
+        entry.b = std::move(b);
+        return entries_.size() - 1;
     }
-    return {summarize(ratios), summarize(a_ns), summarize(b_ns)};
-}
+
+    void run(const Settings& settings) {
+        for (Entry& entry : entries_) {
+            // Both slices of a pair last about as long: the slice, or one run of the slower.
+            const double a_run = seconds_per_run(entry.a, settings.slice_seconds);
+            const double b_run = seconds_per_run(entry.b, settings.slice_seconds);
+            const double slice = std::max({settings.slice_seconds, a_run, b_run});
+            entry.a_times = runs_in(slice, a_run);
+            entry.b_times = runs_in(slice, b_run);
+        }
+        for (int pair = 0; pair < settings.pairs; ++pair) {
+            for (Entry& entry : entries_) {
+                double a_seconds = 0, b_seconds = 0;
+                if (pair % 2 == 0) {
+                    a_seconds = seconds_of(entry.a, entry.a_times);
+                    b_seconds = seconds_of(entry.b, entry.b_times);
+                } else {
+                    b_seconds = seconds_of(entry.b, entry.b_times);
+                    a_seconds = seconds_of(entry.a, entry.a_times);
+                }
+                const double a_ns =
+                    a_seconds * 1e9 / (static_cast<double>(entry.a_times) * entry.a.items);
+                const double b_ns =
+                    b_seconds * 1e9 / (static_cast<double>(entry.b_times) * entry.b.items);
+                entry.a_ns.push_back(a_ns);
+                entry.b_ns.push_back(b_ns);
+                entry.ratios.push_back(a_ns / b_ns);
+            }
+        }
+    }
+
+    Paired operator[](std::size_t index) const {
+        const Entry& entry = entries_.at(index);
+        return {summarize(entry.ratios), summarize(entry.a_ns), summarize(entry.b_ns)};
+    }
+
+  private:
+    struct Entry {
+        Side a, b;
+        long a_times = 1, b_times = 1;
+        std::vector<double> ratios, a_ns, b_ns;
+    };
+    std::vector<Entry> entries_;
+};
 
 // Nanoseconds per item of one side alone, one figure per slice.
 inline Summary per_item(const Side& side, const Settings& settings) {
