@@ -212,8 +212,8 @@ int wmain(int argc, wchar_t** argv) {
         reference_times.push_back(r);
         ratios.push_back(p / r);
         std::printf("pair %2d: program %7.1f ms, reference %7.1f ms, ratio %.3f\n", i, p, r, p / r);
+        std::fflush(stdout);
     }
-    std::fflush(stdout);
     std::printf("starts that showed no window and were retried: %d; pairs left out: %d of %d\n",
                 retries, lost, pairs);
     if (ratios.empty()) {
