@@ -1,13 +1,17 @@
 // StrToFloat and FloatToStr against glibc's strtold and snprintf("%.15Lg") on the same
 // inputs, in the representation of this build (the x87 or the software type), and each
-// checked operation of the run time against the software type's; prints the ratios at the end.
+// checked operation of the run time against the software type's bare operation. Every ratio
+// comes from pairs of short slices of its two sides taken in turn (paired.h).
+//   conversions_bench [--pairs=N] [--slice-ms=MILLISECONDS]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "paired.h"
 
 #include "rtl/arithmetic.h"
 #include "rtl/float_to_str.h"
@@ -68,45 +72,51 @@ const Inputs& inputs(bool wide) {
     return wide ? wide_set : narrow_set;
 }
 
-void StrToFloat(benchmark::State& state) {
-    const Inputs& in = inputs(state.range(0) != 0);
-    for (auto _ : state) {
-        for (const auto& text : in.ours) {
-            benchmark::DoNotOptimize(rtl::try_str_to_float(text, u','));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(in.ours.size()));
+// Each side runs its conversion over every input of the set, `times` times over.
+bench::Side str_to_float(const Inputs& in) {
+    return {[&in](long times) {
+                for (long i = 0; i < times; ++i) {
+                    for (const auto& text : in.ours) {
+                        benchmark::DoNotOptimize(rtl::try_str_to_float(text, u','));
+                    }
+                }
+            },
+            static_cast<double>(in.ours.size())};
 }
 
-void Strtold(benchmark::State& state) {
-    const Inputs& in = inputs(state.range(0) != 0);
-    for (auto _ : state) {
-        for (const auto& text : in.glibc) {
-            benchmark::DoNotOptimize(std::strtold(text.c_str(), nullptr));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(in.glibc.size()));
+bench::Side strtold(const Inputs& in) {
+    return {[&in](long times) {
+                for (long i = 0; i < times; ++i) {
+                    for (const auto& text : in.glibc) {
+                        benchmark::DoNotOptimize(std::strtold(text.c_str(), nullptr));
+                    }
+                }
+            },
+            static_cast<double>(in.glibc.size())};
 }
 
-void FloatToStr(benchmark::State& state) {
-    const Inputs& in = inputs(state.range(0) != 0);
-    for (auto _ : state) {
-        for (rtl::Extended value : in.values) {
-            benchmark::DoNotOptimize(rtl::FloatToStr(value));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(in.values.size()));
+bench::Side float_to_str(const Inputs& in) {
+    return {[&in](long times) {
+                for (long i = 0; i < times; ++i) {
+                    for (rtl::Extended value : in.values) {
+                        benchmark::DoNotOptimize(rtl::FloatToStr(value));
+                    }
+                }
+            },
+            static_cast<double>(in.values.size())};
 }
 
-void Snprintf(benchmark::State& state) {
-    const Inputs& in = inputs(state.range(0) != 0);
-    char buffer[64];
-    for (auto _ : state) {
-        for (long double value : in.glibc_values) {
-            benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", value));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(in.values.size()));
+bench::Side snprintf_15(const Inputs& in) {
+    return {[&in](long times) {
+                char buffer[64];
+                for (long i = 0; i < times; ++i) {
+                    for (long double value : in.glibc_values) {
+                        benchmark::DoNotOptimize(
+                            std::snprintf(buffer, sizeof buffer, "%.15Lg", value));
+                    }
+                }
+            },
+            static_cast<double>(in.glibc_values.size())};
 }
 
 // Operand pairs as the calculator meets them: the values of the mix, each with each.
@@ -133,110 +143,121 @@ const Pairs& pairs() {
 }
 
 // The run time's checked operation, in this build's representation.
-template <rtl::Extended (*operation)(rtl::Extended, rtl::Extended)>
-void Operation(benchmark::State& state) {
+template <rtl::Extended (*operation)(rtl::Extended, rtl::Extended)> bench::Side checked() {
     const Pairs& p = pairs();
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < p.a.size(); ++i) {
-            benchmark::DoNotOptimize(operation(p.a[i], p.b[i]));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(p.a.size()));
+    return {[&p](long times) {
+                for (long t = 0; t < times; ++t) {
+                    for (std::size_t i = 0; i < p.a.size(); ++i) {
+                        benchmark::DoNotOptimize(operation(p.a[i], p.b[i]));
+                    }
+                }
+            },
+            static_cast<double>(p.a.size())};
 }
 
 // The software type's operation with the same overflow check.
-template <rtl::ExtendedBits (*operation)(rtl::ExtendedBits, rtl::ExtendedBits)>
-void SoftOperation(benchmark::State& state) {
+long overflows = 0;
+
+template <rtl::ExtendedBits (*operation)(rtl::ExtendedBits, rtl::ExtendedBits)> bench::Side bare() {
     const Pairs& p = pairs();
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < p.a.size(); ++i) {
-            const rtl::ExtendedBits r = operation(p.a_bits[i], p.b_bits[i]);
-            if (r.is_inf()) {
-                state.SkipWithError("overflow");
-            }
-            benchmark::DoNotOptimize(r);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(p.a.size()));
+    return {[&p](long times) {
+                for (long t = 0; t < times; ++t) {
+                    for (std::size_t i = 0; i < p.a.size(); ++i) {
+                        const rtl::ExtendedBits r = operation(p.a_bits[i], p.b_bits[i]);
+                        if (r.is_inf()) {
+                            ++overflows;
+                        }
+                        benchmark::DoNotOptimize(r);
+                    }
+                }
+            },
+            static_cast<double>(p.a.size())};
 }
 
-BENCHMARK(Operation<rtl::add>)->Name("Add");
-BENCHMARK(SoftOperation<rtl::soft::add>)->Name("SoftAdd");
-BENCHMARK(Operation<rtl::subtract>)->Name("Subtract");
-BENCHMARK(SoftOperation<rtl::soft::subtract>)->Name("SoftSubtract");
-BENCHMARK(Operation<rtl::multiply>)->Name("Multiply");
-BENCHMARK(SoftOperation<rtl::soft::multiply>)->Name("SoftMultiply");
-BENCHMARK(Operation<rtl::divide>)->Name("Divide");
-BENCHMARK(SoftOperation<rtl::soft::divide>)->Name("SoftDivide");
-
-BENCHMARK(StrToFloat)->Arg(0)->Arg(1);
-BENCHMARK(Strtold)->Arg(0)->Arg(1);
-BENCHMARK(FloatToStr)->Arg(0)->Arg(1);
-BENCHMARK(Snprintf)->Arg(0)->Arg(1);
-
-// Keeps each benchmark's best time per item over its repetitions (the least disturbed by
-// other load on the machine) so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (run.run_type != Run::RT_Iteration || items == run.counters.end() ||
-                items->second.value <= 0) {
-                continue;
-            }
-            const double ns = 1e9 / items->second.value;
-            auto [it, inserted] = per_item_ns.try_emplace(run.run_name.str(), ns);
-            if (!inserted && ns < it->second) {
-                it->second = ns;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> per_item_ns;
+struct Operation {
+    const char* name;
+    bench::Side ours;
+    bench::Side soft;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    char repetitions[] = "--benchmark_repetitions=5";
-    std::vector<char*> args{argv[0], repetitions}; // a later flag of the caller's still wins
-    for (int i = 1; i < argc; ++i) {
-        args.push_back(argv[i]);
+    bench::Settings settings;
+    settings.pairs = 201;
+    if (!bench::parse(argc, argv, settings)) {
+        return 2;
     }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.per_item_ns;
-    auto ratio = [&](const char* a, const char* b) { return t.at(a) / t.at(b); };
-    if (t.size() < 16) {
-        return 0; // a filtered run: no ratios to show
+    using bench::Bound;
+    const Inputs& mix_set = inputs(false);
+    const Inputs& wide_set = inputs(true);
+    bench::Ratios ratios;
+    const std::size_t strtold_index = ratios.add(strtold(mix_set), str_to_float(mix_set));
+    const std::size_t snprintf_index = ratios.add(snprintf_15(mix_set), float_to_str(mix_set));
+    const std::size_t str_to_float_index =
+        ratios.add(str_to_float(wide_set), str_to_float(mix_set));
+    const std::size_t float_to_str_index =
+        ratios.add(float_to_str(wide_set), float_to_str(mix_set));
+    const Operation operations[] = {
+        {"Add", checked<rtl::add>(), bare<rtl::soft::add>()},
+        {"Subtract", checked<rtl::subtract>(), bare<rtl::soft::subtract>()},
+        {"Multiply", checked<rtl::multiply>(), bare<rtl::soft::multiply>()},
+        {"Divide", checked<rtl::divide>(), bare<rtl::soft::divide>()},
+    };
+    // The x87 build: the software type over the x87. The software build, where both are the
+    // software type: the checked entry over the bare operation (its ratio to the x87 is this
+    // checked time over the x87 build's).
+    std::vector<std::size_t> operation_index;
+    for (const Operation& operation : operations) {
+        operation_index.push_back(rtl::extended_is_x87
+                                      ? ratios.add(operation.soft, operation.ours)
+                                      : ratios.add(operation.ours, operation.soft));
     }
-    std::printf("\nrepresentation of this build: %s\n",
+    ratios.run(settings);
+    const bench::Paired strtold_mix = ratios[strtold_index];
+    const bench::Paired snprintf_mix = ratios[snprintf_index];
+    const bench::Paired str_to_float_range = ratios[str_to_float_index];
+    const bench::Paired float_to_str_range = ratios[float_to_str_index];
+    // glibc beyond the double range, for the record: no ratio of ours depends on it.
+    const bench::Summary strtold_wide = bench::per_item(strtold(wide_set), settings);
+    const bench::Summary snprintf_wide = bench::per_item(snprintf_15(wide_set), settings);
+
+    std::printf("representation of this build: %s\n",
                 rtl::extended_is_x87 ? "x87 (guarded)" : "software");
-    std::printf("\nper item: StrToFloat %.1f ns (extended %.1f), strtold %.1f ns (extended %.1f)\n",
-                t["StrToFloat/0"], t["StrToFloat/1"], t["Strtold/0"], t["Strtold/1"]);
+    std::printf("each ratio: median of pairs of %.1f ms slices of its two sides in turn\n\n",
+                settings.slice_seconds * 1000);
+    std::printf("per item: StrToFloat %.1f ns (extended %.1f), strtold %.1f ns (extended %.1f)\n",
+                strtold_mix.b_ns.median, str_to_float_range.a_ns.median, strtold_mix.a_ns.median,
+                strtold_wide.median);
     std::printf("          FloatToStr %.1f ns (extended %.1f), %%.15Lg %.1f ns (extended %.1f)\n",
-                t["FloatToStr/0"], t["FloatToStr/1"], t["Snprintf/0"], t["Snprintf/1"]);
-    std::printf("strtold / StrToFloat on the mix:          %.2f (target >= 3.5)\n",
-                ratio("Strtold/0", "StrToFloat/0"));
-    std::printf("%%.15Lg / FloatToStr on the mix:           %.2f (target >= 5)\n",
-                ratio("Snprintf/0", "FloatToStr/0"));
-    std::printf("StrToFloat, extended range / mix:         %.2f (target <= 2)\n",
-                ratio("StrToFloat/1", "StrToFloat/0"));
-    std::printf("FloatToStr, extended range / mix:         %.2f (target <= 2)\n",
-                ratio("FloatToStr/1", "FloatToStr/0"));
-    for (const char* op : {"Add", "Subtract", "Multiply", "Divide"}) {
-        const std::string soft = std::string("Soft") + op;
+                snprintf_mix.b_ns.median, float_to_str_range.a_ns.median, snprintf_mix.a_ns.median,
+                snprintf_wide.median);
+    bench::print_ratio("strtold / StrToFloat on the mix:", strtold_mix.ratio, Bound::at_least, 3.5);
+    bench::print_ratio("%.15Lg / FloatToStr on the mix:", snprintf_mix.ratio, Bound::at_least, 5);
+    bench::print_ratio("StrToFloat, extended range / mix:", str_to_float_range.ratio,
+                       Bound::at_most, 2);
+    bench::print_ratio("FloatToStr, extended range / mix:", float_to_str_range.ratio,
+                       Bound::at_most, 2);
+
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        const char* name = operations[i].name;
+        const bench::Paired p = ratios[operation_index[i]];
+        char label[64];
         if (rtl::extended_is_x87) {
-            std::printf("%-8s %5.1f ns, software type %5.1f ns: %.2f (target <= 4)\n", op, t[op],
-                        t[soft], t[soft] / t[op]);
+            std::printf("%-8s %5.1f ns, software type %5.1f ns\n", name, p.b_ns.median,
+                        p.a_ns.median);
+            std::snprintf(label, sizeof label, "%s, software type / x87:", name);
+            bench::print_ratio(label, p.ratio, Bound::at_most, 4);
         } else {
-            // Here both are the software type: the checked entry against the bare operation.
-            // Its ratio to the x87 is this checked time over the x87 build's.
-            std::printf("%-8s %5.1f ns, bare software operation %5.1f ns\n", op, t[op], t[soft]);
+            std::printf("%-8s %5.1f ns, bare software operation %5.1f ns\n", name, p.a_ns.median,
+                        p.b_ns.median);
+            std::snprintf(label, sizeof label, "%s, checked / bare:", name);
+            bench::print_ratio(label, p.ratio);
         }
+    }
+    if (overflows != 0) {
+        std::fprintf(stderr, "an operation of the software type overflowed on the mix\n");
+        return 1;
     }
     return 0;
 }

@@ -1,11 +1,20 @@
 // Keys on a long display: an edit costs at most time linear in the display's length (a digit
-// typed costs only its own). The per_char counters should stay flat from ten thousand to a
-// million characters.
+// typed costs only its own). The time per key and character should stay flat from ten
+// thousand to a million characters: each length is paired with the one ten times shorter in
+// slices taken in turn (paired.h), and the ratio of their times per character is printed.
+//   long_display_bench [--pairs=N] [--slice-ms=MILLISECONDS]
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <cstdio>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "headless_calculator.h"
+#include "paired.h"
 
 namespace {
 
@@ -17,71 +26,107 @@ struct LongDisplay {
     TQuantora& form = calculator.form();
 };
 
-void report(benchmark::State& state, double keys_per_iteration) {
-    const auto length = static_cast<double>(state.range(0));
-    state.SetComplexityN(state.range(0));
-    // Seconds per key and character of the display.
-    state.counters["per_char"] = benchmark::Counter(keys_per_iteration * length,
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
-}
-
 // A digit appended, then taken away again by backspace: the display keeps its length.
-void DigitThenBackspace(benchmark::State& state) {
-    LongDisplay display(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        display.form.key_press_event(u'5');
-        display.form.key_press_event(8);
-    }
-    report(state, 2);
+bench::Side digit_then_backspace(std::size_t length) {
+    auto display = std::make_shared<LongDisplay>(length);
+    return {[display](long times) {
+                for (long i = 0; i < times; ++i) {
+                    display->form.key_press_event(u'5');
+                    display->form.key_press_event(8);
+                }
+            },
+            2.0 * static_cast<double>(length)};
 }
 
 // The comma on a display that holds one already: a search through the text, no change.
-void CommaOnACommaDisplay(benchmark::State& state) {
-    LongDisplay display(static_cast<std::size_t>(state.range(0)));
-    display.form.key_press_event(u',');
-    for (auto _ : state) {
-        display.form.key_press_event(u',');
-    }
-    report(state, 1);
+bench::Side comma_on_a_comma_display(std::size_t length) {
+    auto display = std::make_shared<LongDisplay>(length);
+    display->form.key_press_event(u',');
+    return {[display](long times) {
+                for (long i = 0; i < times; ++i) {
+                    display->form.key_press_event(u',');
+                }
+            },
+            static_cast<double>(length)};
 }
 
-// An operator on a display that is no number: the conversion reads it all, and the error box
-// quotes its two ends.
-void OperatorOnALongText(benchmark::State& state) {
-    LongDisplay display(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        display.form.key_press_event(u'+');
-        display.calculator.forget_boxes();
-    }
-    report(state, 1);
+// An operator on a display too long to be a number: the conversion reads it all, and the
+// error box quotes its two ends.
+bench::Side operator_on_a_long_text(std::size_t length) {
+    auto display = std::make_shared<LongDisplay>(length);
+    return {[display](long times) {
+                for (long i = 0; i < times; ++i) {
+                    display->form.key_press_event(u'+');
+                    display->calculator.forget_boxes();
+                }
+            },
+            static_cast<double>(length)};
 }
 
 // Typing a number of n digits into a fresh calculator: each digit is appended in place, so
-// the per_digit counter stays flat and typing is linear in n.
-void TypingDigits(benchmark::State& state) {
-    const auto digits = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        LongDisplay display(0);
-        for (std::size_t i = 0; i < digits; ++i) {
-            display.form.key_press_event(static_cast<char16_t>(u'1' + i % 9));
-        }
-        benchmark::DoNotOptimize(display.form.edtvalor->text().data());
-    }
-    state.SetComplexityN(state.range(0));
-    state.counters["per_digit"] = benchmark::Counter(
-        static_cast<double>(digits),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// the time per digit stays flat and typing is linear in n.
+bench::Side typing_digits(std::size_t digits) {
+    return {[digits](long times) {
+                for (long t = 0; t < times; ++t) {
+                    LongDisplay display(0);
+                    for (std::size_t i = 0; i < digits; ++i) {
+                        display.form.key_press_event(static_cast<char16_t>(u'1' + i % 9));
+                    }
+                    benchmark::DoNotOptimize(display.form.edtvalor->text().data());
+                }
+            },
+            static_cast<double>(digits)};
 }
 
-constexpr long shortest = 10'000;
-constexpr long longest = 1'000'000;
-
-BENCHMARK(DigitThenBackspace)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
-BENCHMARK(CommaOnACommaDisplay)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
-BENCHMARK(OperatorOnALongText)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
-BENCHMARK(TypingDigits)->RangeMultiplier(10)->Range(shortest, longest)->Complexity();
+struct Case {
+    const char* name;
+    const char* unit;
+    bench::Side (*side)(std::size_t length);
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bench::Settings settings;
+    if (!bench::parse(argc, argv, settings)) {
+        return 2;
+    }
+    // glibc maps each block above 128 KiB afresh, and gives freed memory at the top of its heap
+    // back, until a block that large has been freed; then it raises both thresholds for good.
+    // The figures would depend on which case ran before, and a key would pay for page faults.
+    // Fixed thresholds above the longest display keep every case on a heap that stays.
+    constexpr int threshold = 64 * 1024 * 1024;
+    if (mallopt(M_MMAP_THRESHOLD, threshold) != 1 || mallopt(M_TRIM_THRESHOLD, threshold) != 1) {
+        std::fprintf(stderr, "mallopt refused a threshold\n");
+        return 1;
+    }
+    const Case cases[] = {
+        {"DigitThenBackspace", "key and character", &digit_then_backspace},
+        {"CommaOnACommaDisplay", "key and character", &comma_on_a_comma_display},
+        {"OperatorOnALongText", "key and character", &operator_on_a_long_text},
+        {"TypingDigits", "digit", &typing_digits},
+    };
+    // Each length against the one ten times shorter.
+    const std::size_t lengths[] = {10'000, 100'000, 1'000'000};
+    std::printf("each ratio: median of pairs of %.1f ms slices of its two sides in turn\n",
+                settings.slice_seconds * 1000);
+    bench::Ratios ratios;
+    for (const Case& c : cases) {
+        for (std::size_t i = 1; i < std::size(lengths); ++i) {
+            ratios.add(c.side(lengths[i]), c.side(lengths[i - 1]));
+        }
+    }
+    ratios.run(settings);
+    std::size_t index = 0;
+    for (const Case& c : cases) {
+        std::printf("\n%s, ns per %s (median of each side's slices):\n", c.name, c.unit);
+        for (std::size_t i = 1; i < std::size(lengths); ++i) {
+            const bench::Paired result = ratios[index++];
+            char label[64];
+            std::snprintf(label, sizeof label, "  %zu (%.3f) / %zu (%.3f):", lengths[i],
+                          result.a_ns.median, lengths[i - 1], result.b_ns.median);
+            bench::print_ratio(label, result.ratio);
+        }
+    }
+    return 0;
+}

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them briefly, so that they keep compiling and their figures
-# stand in the log. They assert nothing: speed is judged from the ratios they print.
+# Builds the benchmarks and runs them briefly (fewer pairs than by default), so that they keep
+# compiling and their figures stand in the log. They assert nothing: speed is judged from the
+# ratios they print.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 for preset in bench bench-soft; do
     cmake --preset $preset >/dev/null
     cmake --build --preset $preset -j "$(nproc)"
-    build/$preset/bench/conversions_bench --benchmark_min_time=0.05 2>&1 | tail -12
+    build/$preset/bench/conversions_bench --pairs=31
 done
+build/bench/bench/long_display_bench --pairs=15
