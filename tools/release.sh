@@ -101,15 +101,21 @@ sign() {
     osslsigncode sign "${args[@]}" -in "$1" -out "$2" >/dev/null
 }
 
+# finish IN OUT SIGNATURE: OUT is IN signed (with a key given), or IN with the published
+# SIGNATURE put on it (with --verify), or IN as it is.
+finish() {
+    if [ "$sign" = 1 ]; then
+        sign "$1" "$2"
+    elif [ -n "$3" ]; then
+        "${attach[@]}" -sigin "$3" -in "$1" -out "$2" >/dev/null ||
+            { echo "${2##*/}: the published signature does not fit this commit's build"; exit 1; }
+    else
+        cp "$1" "$2"
+    fi
+}
+
 stage=$build/stage
-if [ "$sign" = 1 ]; then
-    sign "$build/windows/src/Quantora.exe" "$stage/Quantora.exe"
-elif [ -n "$exe_signature" ]; then
-    "${attach[@]}" -sigin "$exe_signature" -in "$build/windows/src/Quantora.exe" -out "$stage/Quantora.exe" >/dev/null ||
-        { echo "Quantora.exe: the published signature does not fit this commit's build"; exit 1; }
-else
-    cp "$build/windows/src/Quantora.exe" "$stage/Quantora.exe"
-fi
+finish "$build/windows/src/Quantora.exe" "$stage/Quantora.exe" "$exe_signature"
 cp LICENSE "$stage/LICENSE.txt"
 cp README.md THIRD-PARTY-NOTICES.txt "$stage/"
 cp resources/Quantora.ico "$build/Quantora.ico"
@@ -127,14 +133,7 @@ msi=$build/$name.msi
     -D Exe=stage/Quantora.exe -D License=stage/LICENSE.txt -D Readme=stage/README.md \
     -D Notices=stage/THIRD-PARTY-NOTICES.txt -D Icon=Quantora.ico "$root/tools/release/Quantora.wxs")
 python3 tools/release/msi_summary.py "$msi" "$SOURCE_DATE_EPOCH" "Quantora $version $commit"
-if [ "$sign" = 1 ]; then
-    sign "$msi" "$out/$name.msi"
-elif [ -n "$msi_signature" ]; then
-    "${attach[@]}" -sigin "$msi_signature" -in "$msi" -out "$out/$name.msi" >/dev/null ||
-        { echo "$name.msi: the published signature does not fit this commit's build"; exit 1; }
-else
-    cp "$msi" "$out/$name.msi"
-fi
+finish "$msi" "$out/$name.msi" "$msi_signature"
 
 (cd "$out" && sha256sum "$name.zip" "$name.msi" >SHA256SUMS)
 if [ -n "$published" ]; then
