@@ -16,6 +16,7 @@ run=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)/wine-run
 
 app_pid=""
 app_env=()
+probe_errors=$(mktemp)
 xid=""
 layout_changed=""
 xclip_pid=""
@@ -30,6 +31,7 @@ stop_xclip() {
 
 cleanup() {
     stop_xclip
+    rm -f "$probe_errors"
     if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
@@ -54,8 +56,18 @@ trap 'fail "unexpected failure of: $BASH_COMMAND"' ERR
 
 # In the program's locale: Wine rewrites the prefix's regional settings whenever a process
 # of another locale starts, and the program reads them as it starts.
+# When Wine fails the probe as it ends, after its work is done (a glibc assertion in Wine's
+# loader, now and then on loaded cores), the status that the probe wrote last stands.
 probe() {
-    env "${app_env[@]}" "$run" "$probe_exe" "$@"
+    local status=0 said
+    env "${app_env[@]}" "$run" "$probe_exe" "$@" 2>"$probe_errors" || status=$?
+    said=$(sed -n 's/^probe: finished with status \([0-9]*\)\r*$/\1/p' "$probe_errors" | tail -1)
+    grep -v '^probe: finished with status ' "$probe_errors" >&2 || [ $? -eq 1 ]
+    if [ "$status" -ne 0 ] && [ -n "$said" ]; then
+        [ "$status" = "$said" ] || echo "probe $1: Wine ended it with status $status after it finished with $said" >&2
+        status=$said
+    fi
+    return "$status"
 }
 
 # start [FOLDER]: launches the program (from FOLDER, the current directory then) and waits

@@ -15,7 +15,8 @@
 //   probe wait-clipboard TEXT MS       until the clipboard, as Windows programs see it, holds
 //                                      TEXT; prints what it holds
 //
-// Exit status 0 on success, 1 when the deadline passes or nothing is found, 2 on bad usage.
+// Exit status 0 on success, 1 when the deadline passes or nothing is found, 2 on bad usage;
+// the same status as the last line on standard error, "probe: finished with status N".
 #include <windows.h>
 
 #include <psapi.h>
@@ -166,7 +167,7 @@ std::u16string argument(const wchar_t* text) {
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int run(int argc, wchar_t** argv) {
     if (argc < 2) {
         return 2;
     }
@@ -277,4 +278,14 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     return 2;
+}
+
+// The status is also written as the last line on standard error: Wine now and then fails a
+// process as it ends, after main has returned, and the caller then still knows the answer.
+int wmain(int argc, wchar_t** argv) {
+    const int status = run(argc, argv);
+    std::fflush(stdout);
+    std::fprintf(stderr, "probe: finished with status %d\n", status);
+    std::fflush(stderr);
+    return status;
 }
