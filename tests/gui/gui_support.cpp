@@ -201,32 +201,44 @@ void save_screenshot(HWND window, const std::string& name) {
     std::fprintf(stderr, "screenshot of the failure: %s\n", path.c_str());
 }
 
-std::vector<DWORD> client_pixels(HWND window) {
-    RECT r{};
-    GetClientRect(window, &r);
+BITMAPINFO top_down_rgb32(int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = r.right;
-    info.bmiHeader.biHeight = -r.bottom;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC dc = GetDC(window);
+    return info;
+}
+
+std::vector<DWORD> rect_pixels(HDC dc, const RECT& r) {
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    BITMAPINFO info = top_down_rgb32(width, height);
     void* bits = nullptr;
     const HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC copy = CreateCompatibleDC(dc);
     const HGDIOBJ previous = SelectObject(copy, dib);
-    BitBlt(copy, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+    BitBlt(copy, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
     GdiFlush();
     const auto* first = static_cast<const DWORD*>(bits);
-    std::vector<DWORD> result(first, first + static_cast<std::size_t>(r.right) *
-                                                 static_cast<std::size_t>(r.bottom));
+    std::vector<DWORD> result(first, first + static_cast<std::size_t>(width) *
+                                                 static_cast<std::size_t>(height));
     for (DWORD& colour : result) {
         colour &= 0xFFFFFF;
     }
     SelectObject(copy, previous);
     DeleteDC(copy);
     DeleteObject(dib);
+    return result;
+}
+
+std::vector<DWORD> client_pixels(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    HDC dc = GetDC(window);
+    std::vector<DWORD> result = rect_pixels(dc, r);
     ReleaseDC(window, dc);
     return result;
 }

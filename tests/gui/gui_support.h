@@ -77,6 +77,10 @@ bool pump_until(forms::win32::Application& application, const std::function<bool
 void save_screenshot(HWND window, const std::string& name);
 
 // The client area of a window as drawn on the screen, 0xRRGGBB row by row.
+// A 32-bit top-down bitmap description of that size.
+BITMAPINFO top_down_rgb32(int width, int height);
+// The colours of a rectangle of a device context as 0xRRGGBB, row by row.
+std::vector<DWORD> rect_pixels(HDC dc, const RECT& r);
 std::vector<DWORD> client_pixels(HWND window);
 
 // Where two pictures first differ, for a failure message; empty when they are the same.

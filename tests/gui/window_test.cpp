@@ -108,32 +108,7 @@ class Canvas {
     HDC dc() const { return dc_; }
 
     // The colours of a rectangle as 0xRRGGBB, row by row.
-    std::vector<DWORD> colours(const RECT& r) const {
-        const int width = r.right - r.left;
-        const int height = r.bottom - r.top;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        const HBITMAP dib = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HDC copy = CreateCompatibleDC(dc_);
-        const HGDIOBJ previous = SelectObject(copy, dib);
-        BitBlt(copy, 0, 0, width, height, dc_, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        const auto* first = static_cast<const DWORD*>(bits);
-        std::vector<DWORD> result(first, first + static_cast<std::size_t>(width * height));
-        for (DWORD& colour : result) {
-            colour &= 0xFFFFFF;
-        }
-        SelectObject(copy, previous);
-        DeleteDC(copy);
-        DeleteObject(dib);
-        return result;
-    }
+    std::vector<DWORD> colours(const RECT& r) const { return rect_pixels(dc_, r); }
 
   private:
     int width_;
