@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, and does nothing when all are present.
-# Usage: tools/install-deps.sh [run | release | all]
-#   run:     what building and starting Quantora.exe under Wine needs
+# Usage: tools/install-deps.sh [run | run-windows | release | all]
+#   run:         what building and starting the native Linux window needs
+#   run-windows: what building and starting Quantora.exe under Wine needs
 #   release: what tools/release.sh needs to build, package and sign the release
 #   all:     all of that and what building and running every test needs (the default)
 # Needs root or sudo only when something is missing.
 set -euo pipefail
 
+native_packages=(
+    cmake make g++ pkg-config
+    libgtk-3-dev fonts-wine
+)
 run_packages=(
     cmake make
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
@@ -24,12 +29,14 @@ test_packages=(
     xvfb xdotool x11-xkb-utils x11-utils x11-apps imagemagick openbox xclip
     libmpfr-dev clang libclang-rt-14-dev valgrind
     msitools openssl unzip
+    dbus at-spi2-core python3-pyatspi desktop-file-utils locales
 )
 case "${1:-all}" in
-run) packages=("${run_packages[@]}") ;;
+run) packages=("${native_packages[@]}") ;;
+run-windows) packages=("${run_packages[@]}") ;;
 release) packages=("${release_packages[@]}") ;;
-all) packages=("${run_packages[@]}" "${release_packages[@]}" "${test_packages[@]}") ;;
-*) echo "usage: tools/install-deps.sh [run | release | all]" >&2; exit 2 ;;
+all) packages=("${native_packages[@]}" "${run_packages[@]}" "${release_packages[@]}" "${test_packages[@]}") ;;
+*) echo "usage: tools/install-deps.sh [run | run-windows | release | all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -50,7 +50,7 @@ For a picture of the window without a display, run: bash tools/screenshot.sh
 MESSAGE
     exit 1
 fi
-bash tools/install-deps.sh run
+bash tools/install-deps.sh run-windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)" --target Quantora
 prefix=${QUANTORA_WINEPREFIX:-build/wineprefix}
