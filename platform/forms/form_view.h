@@ -136,6 +136,9 @@ class FormView {
     // An edit box: its text; the form: the text of its first edit box; none for a button.
     std::optional<std::u16string> value(int id) const;
     AccessibleStates states(int id) const noexcept;
+    // Where the child is drawn, in client coordinates, as laid out now; the form: its client
+    // area. Empty for an id out of range.
+    Bounds bounds(int id) const noexcept;
     // The key that acts as the child; empty for none.
     std::u16string shortcut(int id) const;
     bool has_default_action(int id) const noexcept;
