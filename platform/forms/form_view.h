@@ -49,7 +49,8 @@ enum class KeyTarget { form, control };
 class FormView {
   public:
     // The form's controls at their layout's bounds; the form must outlive the view. The
-    // accessible children are numbered from these bounds, once.
+    // accessible children are numbered from these bounds, once. One view per form at a time:
+    // the view takes the form's announcements over until it goes.
     explicit FormView(Form& form);
     ~FormView();
     FormView(const FormView&) = delete;
