@@ -10,7 +10,7 @@ set -euo pipefail
 
 native_packages=(
     cmake make g++ pkg-config
-    libgtk-3-dev fonts-wine
+    libgtk-3-dev fonts-wine locales
 )
 run_packages=(
     cmake make
@@ -29,7 +29,7 @@ test_packages=(
     xvfb xdotool x11-xkb-utils x11-utils x11-apps imagemagick openbox xclip
     libmpfr-dev clang libclang-rt-14-dev valgrind
     msitools openssl unzip
-    dbus at-spi2-core python3-pyatspi desktop-file-utils locales
+    dbus at-spi2-core python3-pyatspi desktop-file-utils locales libxdamage-dev libxtst-dev
 )
 case "${1:-all}" in
 run) packages=("${native_packages[@]}") ;;
