@@ -74,7 +74,6 @@ FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
     const std::string caption = rtl::to_utf8(settings.caption);
     gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), settings.fixed_single_border ? FALSE : TRUE);
-    gtk_window_set_icon_name(GTK_WINDOW(window_), "quantora");
 
     area_ = form_area_new(*this);
     gtk_container_add(GTK_CONTAINER(window_), area_);
