@@ -64,6 +64,9 @@ Application::Application(int& argc, char**& argv, std::span<const IconImage> ico
         throw std::runtime_error("The display could not be opened");
     }
     gdk_event_handler_set(&dispatch, this, nullptr);
+    // A middle click pastes X's primary selection into an entry, around every rule of the
+    // display's paste: not in this program.
+    g_object_set(gtk_settings_get_default(), "gtk-enable-primary-paste", FALSE, nullptr);
     // The pictures themselves, not a name in the icon theme: no theme to load at start.
     for (const IconImage& image : icon) {
         GdkPixbuf* picture =

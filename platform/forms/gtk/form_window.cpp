@@ -84,6 +84,10 @@ FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
         GtkEntryBuffer* buffer = unlimited_entry_buffer_new();
         gtk_entry_set_buffer(GTK_ENTRY(entry_), buffer);
         g_object_unref(buffer);
+        // Text reaches the display by typing, its context menu and the clipboard keys only,
+        // as in the layout's own system: no dropped text, no emoji chooser.
+        gtk_drag_dest_unset(entry_);
+        gtk_entry_set_input_hints(GTK_ENTRY(entry_), GTK_INPUT_HINT_NO_EMOJI);
         gtk_fixed_put(GTK_FIXED(area_), entry_, 0, 0);
     }
     lay_out(screen_resolution());
