@@ -1,5 +1,6 @@
 #include "forms/gtk/accessible.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,8 +25,8 @@ struct Binding;
 // One windowless button as ATK sees it.
 struct ButtonAccessible {
     AtkObject parent;
-    Binding* binding; // nullptr once the window is gone; the form accessible owns it
-    int index;        // in the ButtonSet
+    Binding* binding; // nullptr once unbound; the form accessible owns it
+    int id;           // the view's child id
     char* keybinding; // owned; what get_keybinding hands out
 };
 
@@ -42,11 +43,15 @@ struct FormAccessibleClass {
     GtkContainerAccessibleClass parent_class;
 };
 
-// What the form's accessible knows of the window, and the buttons' objects it hands out.
+// What the form's accessible knows of the window: the host, the buttons' objects it hands
+// out, and the view's callbacks as the window had set them.
 struct Binding {
-    AccessibleHost* host;            // we don't own it
-    AtkObject* self;                 // the form accessible; it owns us
-    std::vector<AtkObject*> buttons; // by ButtonSet index; one reference each
+    AccessibleHost* host;             // we don't own it; nullptr once unbound
+    AtkObject* self;                  // the form accessible; it owns us
+    std::vector<AtkObject*> children; // by id - 1; a button's object (one reference) or nullptr
+    std::function<void(int button)> on_button_change;
+    std::function<void()> on_blocking_change;
+    std::function<void(const Edit& edit)> on_announce;
 };
 
 GType button_accessible_get_type();
@@ -64,7 +69,7 @@ bool is_form(gpointer object) {
     return G_TYPE_CHECK_INSTANCE_TYPE(object, form_accessible_get_type());
 }
 
-// The form accessible of a widget bound to a host; nullptr otherwise.
+// The binding of a widget's form accessible; nullptr for none.
 Binding* binding_of(GtkWidget* widget) noexcept {
     if (!widget) {
         return nullptr;
@@ -77,53 +82,49 @@ GtkWidget* widget_of(const Binding& binding) noexcept {
     return gtk_accessible_get_widget(GTK_ACCESSIBLE(binding.self));
 }
 
-const SpeedButton* button_control(const ButtonAccessible& button) noexcept {
-    if (!button.binding || !button.binding->host) {
-        return nullptr;
-    }
-    ButtonSet& buttons = button.binding->host->buttons();
-    return button.index >= 0 && button.index < buttons.size() ? &buttons.button(button.index)
-                                                              : nullptr;
+// The view of a bound button; nullptr once unbound.
+FormView* view_of(const ButtonAccessible& button) noexcept {
+    return button.binding && button.binding->host ? &button.binding->host->view() : nullptr;
 }
 
 // --- the buttons -------------------------------------------------------------------------
 
 gint button_get_index_in_parent(AtkObject* object) {
     const ButtonAccessible& button = *as_button(object);
-    const SpeedButton* control = button_control(button);
-    if (!control) {
-        return -1;
-    }
-    const int id = button.binding->host->accessible_tree().id_of(*control);
-    return id == AccessibleTree::self ? -1 : id - 1;
+    return view_of(button) ? button.id - 1 : -1;
 }
 
 AtkStateSet* button_ref_state_set(AtkObject* object) {
-    AtkStateSet* states = atk_state_set_new();
+    AtkStateSet* set = atk_state_set_new();
     const ButtonAccessible& button = *as_button(object);
-    const SpeedButton* control = button_control(button);
-    if (!control) {
-        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
-        return states;
+    const FormView* view = view_of(button);
+    if (!view) {
+        atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
+        return set;
     }
-    AccessibleHost& host = *button.binding->host;
     GtkWidget* widget = widget_of(*button.binding);
     if (widget && gtk_widget_get_visible(widget)) {
-        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        atk_state_set_add_state(set, ATK_STATE_VISIBLE);
         if (gtk_widget_get_mapped(widget)) {
-            atk_state_set_add_state(states, ATK_STATE_SHOWING);
+            atk_state_set_add_state(set, ATK_STATE_SHOWING);
         }
     }
-    // Never focusable: the keypad takes no focus, the keys reach the form wherever it is.
-    if (!host.input_blocked()) {
-        atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
-        atk_state_set_add_state(states, ATK_STATE_ENABLED);
+    const AccessibleStates states = view->states(button.id);
+    if (!states.unavailable) {
+        atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+        atk_state_set_add_state(set, ATK_STATE_ENABLED);
     }
-    if (host.buttons().state(button.index) == ButtonState::pressed) {
-        atk_state_set_add_state(states, ATK_STATE_PRESSED);
-        atk_state_set_add_state(states, ATK_STATE_ARMED);
+    if (states.pressed) {
+        atk_state_set_add_state(set, ATK_STATE_PRESSED);
+        atk_state_set_add_state(set, ATK_STATE_ARMED);
     }
-    return states;
+    if (states.focusable) {
+        atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+    }
+    if (states.focused) {
+        atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+    }
+    return set;
 }
 
 void button_finalize(GObject* object) {
@@ -131,13 +132,14 @@ void button_finalize(GObject* object) {
     G_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->finalize(object);
 }
 
-// Extents: the widget's place (GTK's own accessibles answer the same way) plus the button's
-// bounds in it, as the window lays it out now.
+// Extents: the widget's place, as GTK's own accessibles give it, plus the button's bounds in
+// the widget as the window lays it out now.
 void button_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                         AtkCoordType coord_type) {
     *x = *y = *width = *height = G_MININT;
     const ButtonAccessible& button = *as_button(component);
-    const SpeedButton* control = button_control(button);
+    const FormView* view = view_of(button);
+    const Control* control = view ? view->tree().control(button.id) : nullptr;
     GtkWidget* widget = control ? widget_of(*button.binding) : nullptr;
     if (!widget || !gtk_widget_get_realized(widget)) {
         return;
@@ -164,7 +166,6 @@ void button_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, 
     int origin_x = 0;
     int origin_y = 0;
     gdk_window_get_origin(gtk_widget_get_window(toplevel), &origin_x, &origin_y);
-    // The toplevel's GdkWindow is its client area: the allocation starts at its origin.
     *x = origin_x + in_top_x;
     *y = origin_y + in_top_y;
 }
@@ -178,41 +179,34 @@ void button_component_init(AtkComponentIface* iface) {
     iface->grab_focus = button_grab_focus;
 }
 
-struct PendingClick {
-    AtkObject* button; // one reference, given back when the click has run
-};
-
-gboolean run_click(gpointer data) {
-    auto* pending = static_cast<PendingClick*>(data);
-    ButtonAccessible& button = *as_button(pending->button);
-    if (button_control(button)) {
-        AccessibleHost& host = *button.binding->host;
+gboolean run_action(gpointer data) {
+    auto* object = static_cast<AtkObject*>(data);
+    ButtonAccessible& button = *as_button(object);
+    if (FormView* view = view_of(button)) {
         // The click's rules apply again as it runs: a box may have come up meanwhile.
-        host.buttons().click(button.index, host.input_blocked());
+        view->default_action(button.id);
     }
-    g_object_unref(pending->button);
-    delete pending;
+    g_object_unref(object);
     return G_SOURCE_REMOVE;
 }
 
 gboolean button_do_action(AtkAction* action, gint i) {
     ButtonAccessible& button = *as_button(action);
-    if (i != 0 || !button_control(button) || button.binding->host->input_blocked()) {
+    const FormView* view = view_of(button);
+    if (i != 0 || !view || !view->has_default_action(button.id) ||
+        view->states(button.id).unavailable) {
         return FALSE;
     }
-    // Queued, as a mouse click is: the client's call returns before any box that the click
-    // brings, whose modal loop would otherwise hold the reply.
-    auto* pending = new (std::nothrow) PendingClick{ATK_OBJECT(g_object_ref(action))};
-    if (!pending) {
-        g_object_unref(action);
-        return FALSE;
-    }
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_click, pending, nullptr);
+    // Queued, as a mouse click is: the caller returns before any box that the click brings,
+    // whose modal loop would otherwise run inside the bridge's handling of the call.
+    g_idle_add(run_action, g_object_ref(action));
     return TRUE;
 }
 
-gint button_get_n_actions(AtkAction*) {
-    return 1;
+gint button_get_n_actions(AtkAction* action) {
+    const ButtonAccessible& button = *as_button(action);
+    const FormView* view = view_of(button);
+    return view && view->has_default_action(button.id) ? 1 : 0;
 }
 
 const gchar* button_action_name(AtkAction*, gint i) {
@@ -225,12 +219,20 @@ const gchar* button_action_description(AtkAction*, gint i) {
 
 const gchar* button_get_keybinding(AtkAction* action, gint i) {
     ButtonAccessible& button = *as_button(action);
-    const SpeedButton* control = button_control(button);
-    if (i != 0 || !control || control->keyboard_shortcut.empty()) {
+    const FormView* view = view_of(button);
+    if (i != 0 || !view) {
         return nullptr;
     }
     if (!button.keybinding) {
-        button.keybinding = g_strdup(to_utf8(control->keyboard_shortcut).c_str());
+        try {
+            const std::string key = to_utf8(view->shortcut(button.id));
+            if (key.empty()) {
+                return nullptr;
+            }
+            button.keybinding = g_strdup(key.c_str());
+        } catch (...) {
+            return nullptr;
+        }
     }
     return button.keybinding;
 }
@@ -253,7 +255,7 @@ void button_class_init(ButtonAccessibleClass* klass, gpointer) {
 
 void button_instance_init(ButtonAccessible* button, gpointer) {
     button->binding = nullptr;
-    button->index = -1;
+    button->id = AccessibleTree::self;
     button->keybinding = nullptr;
 }
 
@@ -296,7 +298,7 @@ gint form_get_n_children(AtkObject* object) {
     if (!binding || !binding->host) {
         return form_parent_class()->get_n_children(object);
     }
-    return binding->host->accessible_tree().size();
+    return static_cast<gint>(binding->children.size());
 }
 
 AtkObject* form_ref_child(AtkObject* object, gint i) {
@@ -304,38 +306,40 @@ AtkObject* form_ref_child(AtkObject* object, gint i) {
     if (!binding || !binding->host) {
         return form_parent_class()->ref_child(object, i);
     }
-    AccessibleHost& host = *binding->host;
-    const Control* control = host.accessible_tree().control(i + 1);
-    if (const auto* button = dynamic_cast<const SpeedButton*>(control)) {
-        const int index = host.buttons().index_of(*button);
-        if (index >= 0 && static_cast<std::size_t>(index) < binding->buttons.size()) {
-            return ATK_OBJECT(g_object_ref(binding->buttons[static_cast<std::size_t>(index)]));
-        }
-    } else if (const auto* edit = dynamic_cast<const Edit*>(control)) {
-        if (GtkWidget* entry = host.edit_widget(*edit)) {
-            return ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(entry)));
-        }
+    if (i < 0 || static_cast<std::size_t>(i) >= binding->children.size()) {
+        return nullptr;
     }
-    return nullptr;
+    if (AtkObject* button = binding->children[static_cast<std::size_t>(i)]) {
+        return ATK_OBJECT(g_object_ref(button));
+    }
+    const auto* edit = dynamic_cast<const Edit*>(binding->host->view().tree().control(i + 1));
+    GtkWidget* entry = edit ? binding->host->edit_widget(*edit) : nullptr;
+    return entry ? ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(entry))) : nullptr;
 }
 
-void release_buttons(Binding& binding) noexcept {
-    for (AtkObject* object : binding.buttons) {
-        ButtonAccessible& button = *as_button(object);
-        button.binding = nullptr;
-        atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
-        g_object_unref(object);
+// The view's callbacks go back to the window's own; the buttons' objects turn defunct.
+void release(Binding& binding) noexcept {
+    if (binding.host) {
+        FormView& view = binding.host->view();
+        view.on_button_change = std::move(binding.on_button_change);
+        view.on_blocking_change = std::move(binding.on_blocking_change);
+        view.on_announce = std::move(binding.on_announce);
+        binding.host = nullptr;
     }
-    binding.buttons.clear();
+    for (AtkObject* object : binding.children) {
+        if (object) {
+            as_button(object)->binding = nullptr;
+            atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+            g_object_unref(object);
+        }
+    }
+    binding.children.clear();
 }
 
 void form_finalize(GObject* object) {
     FormAccessible& form = *as_form(object);
     if (form.binding) {
-        if (form.binding->host) {
-            form.binding->host->form().announcements().announce = nullptr;
-        }
-        release_buttons(*form.binding);
+        release(*form.binding);
         delete form.binding;
         form.binding = nullptr;
     }
@@ -373,6 +377,37 @@ GType form_accessible_get_type() {
     return type;
 }
 
+// A button's look changed: its pressed state is reported when it is another than before.
+void report_button(Binding& binding, std::vector<bool>& pressed, int index) noexcept {
+    const FormView& view = binding.host->view();
+    if (index < 0 || index >= view.buttons().size()) {
+        return;
+    }
+    const int id = view.id_of(view.buttons().button(index));
+    if (id < 1 || static_cast<std::size_t>(id) > binding.children.size()) {
+        return;
+    }
+    AtkObject* object = binding.children[static_cast<std::size_t>(id - 1)];
+    const bool now = view.states(id).pressed;
+    if (!object || pressed[static_cast<std::size_t>(id - 1)] == now) {
+        return;
+    }
+    pressed[static_cast<std::size_t>(id - 1)] = now;
+    atk_object_notify_state_change(object, ATK_STATE_PRESSED, now);
+    atk_object_notify_state_change(object, ATK_STATE_ARMED, now);
+}
+
+void report_blocking(const Binding& binding) noexcept {
+    const FormView& view = binding.host->view();
+    for (std::size_t i = 0; i < binding.children.size(); ++i) {
+        if (AtkObject* object = binding.children[i]) {
+            const bool available = !view.states(static_cast<int>(i) + 1).unavailable;
+            atk_object_notify_state_change(object, ATK_STATE_SENSITIVE, available);
+            atk_object_notify_state_change(object, ATK_STATE_ENABLED, available);
+        }
+    }
+}
+
 } // namespace
 
 void use_form_accessible(GtkWidgetClass* widget_class) {
@@ -380,94 +415,85 @@ void use_form_accessible(GtkWidgetClass* widget_class) {
 }
 
 bool bind_accessible(GtkWidget* widget, AccessibleHost& host) noexcept {
-    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    AtkObject* accessible = widget ? gtk_widget_get_accessible(widget) : nullptr;
     if (!accessible || !is_form(accessible)) {
         return false;
     }
     FormAccessible& form = *as_form(accessible);
     if (form.binding) {
-        if (form.binding->host) {
-            form.binding->host->form().announcements().announce = nullptr;
-        }
-        release_buttons(*form.binding);
+        release(*form.binding);
         delete form.binding;
         form.binding = nullptr;
     }
+    FormView& view = host.view();
+    const AccessibleTree& tree = view.tree();
+    std::unique_ptr<Binding> binding;
+    std::vector<std::string> names;
     try {
-        auto binding = std::make_unique<Binding>(Binding{&host, accessible, {}});
-        ButtonSet& buttons = host.buttons();
-        binding->buttons.reserve(static_cast<std::size_t>(buttons.size()));
-        for (int index = 0; index < buttons.size(); ++index) {
-            auto* object = ATK_OBJECT(g_object_new(button_accessible_get_type(), nullptr));
-            ButtonAccessible& button = *as_button(object);
-            button.binding = binding.get();
-            button.index = index;
-            const SpeedButton& control = buttons.button(index);
-            const std::u16string& spoken =
-                control.accessible_name.empty() ? control.caption : control.accessible_name;
-            atk_object_set_name(object, to_utf8(spoken).c_str());
-            atk_object_set_role(object, ATK_ROLE_PUSH_BUTTON);
-            atk_object_set_parent(object, accessible);
-            binding->buttons.push_back(object);
-        }
-        const AccessibleTree& tree = host.accessible_tree();
+        binding.reset(new Binding{&host, accessible, {}, {}, {}, {}});
+        binding->children.assign(static_cast<std::size_t>(tree.size()), nullptr);
         for (int id = 1; id <= tree.size(); ++id) {
-            const auto* edit = dynamic_cast<const Edit*>(tree.control(id));
-            GtkWidget* entry = edit ? host.edit_widget(*edit) : nullptr;
-            if (!entry) {
-                continue;
-            }
-            AtkObject* entry_accessible = gtk_widget_get_accessible(entry);
-            atk_object_set_parent(entry_accessible, accessible);
-            if (!edit->accessible_name.empty()) {
-                atk_object_set_name(entry_accessible, to_utf8(edit->accessible_name).c_str());
-            }
+            names.push_back(to_utf8(view.name(id)));
         }
-        Binding* bound = binding.release();
-        form.binding = bound;
-        host.form().announcements().announce = [bound](const Edit& edit) {
-            if (bound->host) {
-                announce_display(bound->host->edit_widget(edit));
+        auto pressed = std::make_shared<std::vector<bool>>(binding->children.size(), false);
+        Binding* bound = binding.get();
+        // The window's own callbacks first, then the report; all run in the window's thread.
+        auto button_change = [bound, pressed, own = view.on_button_change](int index) {
+            if (own) {
+                own(index);
             }
+            report_button(*bound, *pressed, index);
         };
-        g_signal_emit_by_name(accessible, "children-changed", 0u, nullptr);
-        return true;
+        auto blocking_change = [bound, own = view.on_blocking_change] {
+            if (own) {
+                own();
+            }
+            report_blocking(*bound);
+        };
+        auto announce = [bound, own = view.on_announce](const Edit& edit) {
+            if (own) {
+                own(edit);
+            }
+            announce_display(bound->host->edit_widget(edit));
+        };
+        binding->on_button_change = view.on_button_change;
+        binding->on_blocking_change = view.on_blocking_change;
+        binding->on_announce = view.on_announce;
+        view.on_button_change = std::move(button_change);
+        view.on_blocking_change = std::move(blocking_change);
+        view.on_announce = std::move(announce);
     } catch (...) {
         return false;
     }
+    for (int id = 1; id <= tree.size(); ++id) {
+        const std::string& name = names[static_cast<std::size_t>(id - 1)];
+        if (view.role(id) == AccessibleRole::push_button) {
+            auto* object = ATK_OBJECT(g_object_new(button_accessible_get_type(), nullptr));
+            ButtonAccessible& button = *as_button(object);
+            button.binding = binding.get();
+            button.id = id;
+            atk_object_set_role(object, ATK_ROLE_PUSH_BUTTON);
+            atk_object_set_name(object, name.c_str());
+            atk_object_set_parent(object, accessible);
+            binding->children[static_cast<std::size_t>(id - 1)] = object;
+            continue;
+        }
+        const auto* edit = dynamic_cast<const Edit*>(tree.control(id));
+        if (GtkWidget* entry = edit ? host.edit_widget(*edit) : nullptr) {
+            AtkObject* entry_accessible = gtk_widget_get_accessible(entry);
+            atk_object_set_parent(entry_accessible, accessible);
+            if (!name.empty()) {
+                atk_object_set_name(entry_accessible, name.c_str());
+            }
+        }
+    }
+    form.binding = binding.release();
+    return true;
 }
 
 void unbind_accessible(GtkWidget* widget) noexcept {
     if (Binding* binding = binding_of(widget)) {
-        if (binding->host) {
-            binding->host->form().announcements().announce = nullptr;
-        }
-        binding->host = nullptr;
-        release_buttons(*binding);
-    }
-}
-
-void button_state_changed(GtkWidget* widget, int index) noexcept {
-    Binding* binding = binding_of(widget);
-    if (!binding || !binding->host || index < 0 ||
-        static_cast<std::size_t>(index) >= binding->buttons.size()) {
-        return;
-    }
-    const bool pressed = binding->host->buttons().state(index) == ButtonState::pressed;
-    AtkObject* object = binding->buttons[static_cast<std::size_t>(index)];
-    atk_object_notify_state_change(object, ATK_STATE_PRESSED, pressed);
-    atk_object_notify_state_change(object, ATK_STATE_ARMED, pressed);
-}
-
-void blocking_changed(GtkWidget* widget) noexcept {
-    Binding* binding = binding_of(widget);
-    if (!binding || !binding->host) {
-        return;
-    }
-    const bool sensitive = !binding->host->input_blocked();
-    for (AtkObject* object : binding->buttons) {
-        atk_object_notify_state_change(object, ATK_STATE_SENSITIVE, sensitive);
-        atk_object_notify_state_change(object, ATK_STATE_ENABLED, sensitive);
+        release(*binding);
     }
 }
 
