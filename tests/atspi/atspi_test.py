@@ -9,7 +9,8 @@ manager (the window's extents are then its client area). Cases:
            layout scaled), the display's live attributes
   pointer  a real click (xdotool) at the centre of every button's extents acts as that button,
            with the pressed state while the mouse button is held there
-  actions  1 + 2 = by the "click" action alone shows 3, with the text-changed events counted
+  actions  1 + 2 = by the "click" action alone shows 3, and more keys, with the text-changed
+           events of each press counted
   box      under the 15/0 box every button is insensitive and its action refused; the box's own
            button closes it and the keypad answers again
 Every wait is a condition with a deadline.
@@ -284,12 +285,18 @@ def case_actions(program, dpi):
     display = program.display
     events = program.events
     events.take("")
-    # What a reader receives for each press: one change at most, the result whole.
+    # What a reader receives for each press: one change at most, a result whole, a typed
+    # character or one taken back alone.
     steps = [
         ("1", "1", [("delete", "0"), ("insert", "1")]),
         ("Plus", "1", []),
         ("2", "2", [("delete", "1"), ("insert", "2")]),
         ("Equals", "3", [("delete", "2"), ("insert", "3")]),
+        ("4", "4", [("delete", "3"), ("insert", "4")]),
+        ("5", "45", [("insert", "5")]),
+        ("Backspace", "4", [("delete", "5")]),
+        ("Comma", "4,", [("insert", ",")]),
+        ("Clear", "0", [("delete", "4,"), ("insert", "0")]),
     ]
     for name, shown, heard in steps:
         program.child(name).queryAction().doAction(0)
