@@ -231,6 +231,16 @@ def case_tree(program, dpi):
         check(action.nActions == 1 and action.getName(0) == "click",
               where + ": actions %r" % [action.getName(i) for i in range(action.nActions)])
         check(action.getKeyBinding(0) == key, where + ": key binding %r" % action.getKeyBinding(0))
+    # Moved, the window takes its children along.
+    window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quantora$"],
+                               check=True, capture_output=True, text=True).stdout.split()[0]
+    before = [extents(c) for c in form]
+    target = (window[0] + 37, window[1] + 29)
+    xdotool("windowmove", "--sync", window_id, str(target[0]), str(target[1]))
+    wait_for(lambda: extents(frame)[:2] == target, "the window at %r (at %r)" % (target, extents(frame)[:2]))
+    for child, (x, y, w, h) in zip(form, before):
+        check(extents(child) == (x + 37, y + 29, w, h),
+              "%s after the move: %r, not %r" % (child.name, extents(child), (x + 37, y + 29, w, h)))
     # The way back from a point: the child whose extents hold it.
     for child in form:
         x, y, w, h = extents(child)
@@ -364,8 +374,10 @@ def main(argv):
     dpi = 96
     if len(argv) == 5 and argv[3] == "--dpi":
         dpi = int(argv[4])
-        # GTK reads the resolution from the X resources when no settings daemon runs.
-        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % dpi, text=True, check=True)
+        # GTK reads the resolution from the X resources when no settings daemon runs (this
+        # display is the test's own: its resources hold nothing else).
+        subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
+                        "RESOURCE_MANAGER", "Xft.dpi:\t%d\n" % dpi], check=True)
     events = Events()
     program = Program(argv[2], events)
     try:

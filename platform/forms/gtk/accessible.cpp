@@ -1,6 +1,5 @@
 #include "forms/gtk/accessible.h"
 
-#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,15 +42,13 @@ struct FormAccessibleClass {
     GtkContainerAccessibleClass parent_class;
 };
 
-// What the form's accessible knows of the window: the host, the buttons' objects it hands
-// out, and the view's callbacks as the window had set them.
+// What the form's accessible knows of the window, and the buttons' objects it hands out.
 struct Binding {
-    AccessibleHost* host;             // we don't own it; nullptr once unbound
+    FormView* view;                   // we don't own it; nullptr once unbound
+    GtkWidget* entry;                 // the display's; we don't own it
     AtkObject* self;                  // the form accessible; it owns us
     std::vector<AtkObject*> children; // by id - 1; a button's object (one reference) or nullptr
-    std::function<void(int button)> on_button_change;
-    std::function<void()> on_blocking_change;
-    std::function<void(const Edit& edit)> on_announce;
+    std::vector<bool> pressed;        // by id - 1: as last reported
 };
 
 GType button_accessible_get_type();
@@ -84,7 +81,7 @@ GtkWidget* widget_of(const Binding& binding) noexcept {
 
 // The view of a bound button; nullptr once unbound.
 FormView* view_of(const ButtonAccessible& button) noexcept {
-    return button.binding && button.binding->host ? &button.binding->host->view() : nullptr;
+    return button.binding ? button.binding->view : nullptr;
 }
 
 // --- the buttons -------------------------------------------------------------------------
@@ -179,28 +176,12 @@ void button_component_init(AtkComponentIface* iface) {
     iface->grab_focus = button_grab_focus;
 }
 
-gboolean run_action(gpointer data) {
-    auto* object = static_cast<AtkObject*>(data);
-    ButtonAccessible& button = *as_button(object);
-    if (FormView* view = view_of(button)) {
-        // The click's rules apply again as it runs: a box may have come up meanwhile.
-        view->default_action(button.id);
-    }
-    g_object_unref(object);
-    return G_SOURCE_REMOVE;
-}
-
 gboolean button_do_action(AtkAction* action, gint i) {
     ButtonAccessible& button = *as_button(action);
-    const FormView* view = view_of(button);
-    if (i != 0 || !view || !view->has_default_action(button.id) ||
-        view->states(button.id).unavailable) {
-        return FALSE;
-    }
-    // Queued, as a mouse click is: the caller returns before any box that the click brings,
-    // whose modal loop would otherwise run inside the bridge's handling of the call.
-    g_idle_add(run_action, g_object_ref(action));
-    return TRUE;
+    FormView* view = view_of(button);
+    // The window queues the click (the view's defer_click), as a mouse click is queued: the
+    // caller returns before any box that the click brings.
+    return i == 0 && view && view->default_action(button.id) == ActionResult::done;
 }
 
 gint button_get_n_actions(AtkAction* action) {
@@ -295,7 +276,7 @@ AtkObjectClass* form_parent_class() {
 
 gint form_get_n_children(AtkObject* object) {
     const Binding* binding = as_form(object)->binding;
-    if (!binding || !binding->host) {
+    if (!binding || !binding->view) {
         return form_parent_class()->get_n_children(object);
     }
     return static_cast<gint>(binding->children.size());
@@ -303,7 +284,7 @@ gint form_get_n_children(AtkObject* object) {
 
 AtkObject* form_ref_child(AtkObject* object, gint i) {
     const Binding* binding = as_form(object)->binding;
-    if (!binding || !binding->host) {
+    if (!binding || !binding->view) {
         return form_parent_class()->ref_child(object, i);
     }
     if (i < 0 || static_cast<std::size_t>(i) >= binding->children.size()) {
@@ -312,20 +293,16 @@ AtkObject* form_ref_child(AtkObject* object, gint i) {
     if (AtkObject* button = binding->children[static_cast<std::size_t>(i)]) {
         return ATK_OBJECT(g_object_ref(button));
     }
-    const auto* edit = dynamic_cast<const Edit*>(binding->host->view().tree().control(i + 1));
-    GtkWidget* entry = edit ? binding->host->edit_widget(*edit) : nullptr;
-    return entry ? ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(entry))) : nullptr;
+    const Control* control = binding->view->tree().control(i + 1);
+    if (binding->entry && control && control == binding->view->first_edit()) {
+        return ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(binding->entry)));
+    }
+    return nullptr;
 }
 
-// The view's callbacks go back to the window's own; the buttons' objects turn defunct.
+// The buttons' objects turn defunct and go.
 void release(Binding& binding) noexcept {
-    if (binding.host) {
-        FormView& view = binding.host->view();
-        view.on_button_change = std::move(binding.on_button_change);
-        view.on_blocking_change = std::move(binding.on_blocking_change);
-        view.on_announce = std::move(binding.on_announce);
-        binding.host = nullptr;
-    }
+    binding.view = nullptr;
     for (AtkObject* object : binding.children) {
         if (object) {
             as_button(object)->binding = nullptr;
@@ -377,35 +354,10 @@ GType form_accessible_get_type() {
     return type;
 }
 
-// A button's look changed: its pressed state is reported when it is another than before.
-void report_button(Binding& binding, std::vector<bool>& pressed, int index) noexcept {
-    const FormView& view = binding.host->view();
-    if (index < 0 || index >= view.buttons().size()) {
-        return;
-    }
-    const int id = view.id_of(view.buttons().button(index));
-    if (id < 1 || static_cast<std::size_t>(id) > binding.children.size()) {
-        return;
-    }
-    AtkObject* object = binding.children[static_cast<std::size_t>(id - 1)];
-    const bool now = view.states(id).pressed;
-    if (!object || pressed[static_cast<std::size_t>(id - 1)] == now) {
-        return;
-    }
-    pressed[static_cast<std::size_t>(id - 1)] = now;
-    atk_object_notify_state_change(object, ATK_STATE_PRESSED, now);
-    atk_object_notify_state_change(object, ATK_STATE_ARMED, now);
-}
-
-void report_blocking(const Binding& binding) noexcept {
-    const FormView& view = binding.host->view();
-    for (std::size_t i = 0; i < binding.children.size(); ++i) {
-        if (AtkObject* object = binding.children[i]) {
-            const bool available = !view.states(static_cast<int>(i) + 1).unavailable;
-            atk_object_notify_state_change(object, ATK_STATE_SENSITIVE, available);
-            atk_object_notify_state_change(object, ATK_STATE_ENABLED, available);
-        }
-    }
+// The binding of an area whose view is still there; nullptr otherwise.
+Binding* bound(GtkWidget* area) noexcept {
+    Binding* binding = binding_of(area);
+    return binding && binding->view ? binding : nullptr;
 }
 
 } // namespace
@@ -414,10 +366,10 @@ void use_form_accessible(GtkWidgetClass* widget_class) {
     gtk_widget_class_set_accessible_type(widget_class, form_accessible_get_type());
 }
 
-bool bind_accessible(GtkWidget* widget, AccessibleHost& host) noexcept {
-    AtkObject* accessible = widget ? gtk_widget_get_accessible(widget) : nullptr;
+void bind_accessible(GtkWidget* area, FormView& view, GtkWidget* entry) noexcept {
+    AtkObject* accessible = area ? gtk_widget_get_accessible(area) : nullptr;
     if (!accessible || !is_form(accessible)) {
-        return false;
+        return;
     }
     FormAccessible& form = *as_form(accessible);
     if (form.binding) {
@@ -425,45 +377,18 @@ bool bind_accessible(GtkWidget* widget, AccessibleHost& host) noexcept {
         delete form.binding;
         form.binding = nullptr;
     }
-    FormView& view = host.view();
     const AccessibleTree& tree = view.tree();
     std::unique_ptr<Binding> binding;
     std::vector<std::string> names;
     try {
-        binding.reset(new Binding{&host, accessible, {}, {}, {}, {}});
-        binding->children.assign(static_cast<std::size_t>(tree.size()), nullptr);
+        const auto size = static_cast<std::size_t>(tree.size());
+        binding.reset(new Binding{&view, entry, accessible, std::vector<AtkObject*>(size, nullptr),
+                                  std::vector<bool>(size, false)});
         for (int id = 1; id <= tree.size(); ++id) {
             names.push_back(to_utf8(view.name(id)));
         }
-        auto pressed = std::make_shared<std::vector<bool>>(binding->children.size(), false);
-        Binding* bound = binding.get();
-        // The window's own callbacks first, then the report; all run in the window's thread.
-        auto button_change = [bound, pressed, own = view.on_button_change](int index) {
-            if (own) {
-                own(index);
-            }
-            report_button(*bound, *pressed, index);
-        };
-        auto blocking_change = [bound, own = view.on_blocking_change] {
-            if (own) {
-                own();
-            }
-            report_blocking(*bound);
-        };
-        auto announce = [bound, own = view.on_announce](const Edit& edit) {
-            if (own) {
-                own(edit);
-            }
-            announce_display(bound->host->edit_widget(edit));
-        };
-        binding->on_button_change = view.on_button_change;
-        binding->on_blocking_change = view.on_blocking_change;
-        binding->on_announce = view.on_announce;
-        view.on_button_change = std::move(button_change);
-        view.on_blocking_change = std::move(blocking_change);
-        view.on_announce = std::move(announce);
     } catch (...) {
-        return false;
+        return; // no memory: the area keeps GTK's own accessible children
     }
     for (int id = 1; id <= tree.size(); ++id) {
         const std::string& name = names[static_cast<std::size_t>(id - 1)];
@@ -476,10 +401,7 @@ bool bind_accessible(GtkWidget* widget, AccessibleHost& host) noexcept {
             atk_object_set_name(object, name.c_str());
             atk_object_set_parent(object, accessible);
             binding->children[static_cast<std::size_t>(id - 1)] = object;
-            continue;
-        }
-        const auto* edit = dynamic_cast<const Edit*>(tree.control(id));
-        if (GtkWidget* entry = edit ? host.edit_widget(*edit) : nullptr) {
+        } else if (entry && tree.control(id) == view.first_edit()) {
             AtkObject* entry_accessible = gtk_widget_get_accessible(entry);
             atk_object_set_parent(entry_accessible, accessible);
             if (!name.empty()) {
@@ -488,12 +410,53 @@ bool bind_accessible(GtkWidget* widget, AccessibleHost& host) noexcept {
         }
     }
     form.binding = binding.release();
-    return true;
 }
 
-void unbind_accessible(GtkWidget* widget) noexcept {
-    if (Binding* binding = binding_of(widget)) {
+void unbind_accessible(GtkWidget* area) noexcept {
+    if (Binding* binding = binding_of(area)) {
         release(*binding);
+    }
+}
+
+void button_state_changed(GtkWidget* area, int index) noexcept {
+    Binding* binding = bound(area);
+    if (!binding || index < 0 || index >= binding->view->buttons().size()) {
+        return;
+    }
+    const FormView& view = *binding->view;
+    const int id = view.id_of(view.buttons().button(index));
+    if (id < 1 || static_cast<std::size_t>(id) > binding->children.size()) {
+        return;
+    }
+    const auto at = static_cast<std::size_t>(id - 1);
+    AtkObject* object = binding->children[at];
+    const bool now = view.states(id).pressed;
+    // The view reports hot changes too: only a change of the pressed state is told.
+    if (!object || binding->pressed[at] == now) {
+        return;
+    }
+    binding->pressed[at] = now;
+    atk_object_notify_state_change(object, ATK_STATE_PRESSED, now);
+    atk_object_notify_state_change(object, ATK_STATE_ARMED, now);
+}
+
+void blocking_changed(GtkWidget* area) noexcept {
+    const Binding* binding = bound(area);
+    if (!binding) {
+        return;
+    }
+    for (std::size_t i = 0; i < binding->children.size(); ++i) {
+        if (AtkObject* object = binding->children[i]) {
+            const bool available = !binding->view->states(static_cast<int>(i) + 1).unavailable;
+            atk_object_notify_state_change(object, ATK_STATE_SENSITIVE, available);
+            atk_object_notify_state_change(object, ATK_STATE_ENABLED, available);
+        }
+    }
+}
+
+void announce(GtkWidget* area, GtkWidget* entry) noexcept {
+    if (bound(area)) {
+        announce_display(entry);
     }
 }
 
