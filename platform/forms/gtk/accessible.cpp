@@ -362,7 +362,7 @@ Binding* bound(GtkWidget* area) noexcept {
 
 } // namespace
 
-void use_form_accessible(GtkWidgetClass* widget_class) {
+void use_form_accessible(GtkWidgetClass* widget_class) noexcept {
     gtk_widget_class_set_accessible_type(widget_class, form_accessible_get_type());
 }
 

@@ -15,7 +15,7 @@ namespace forms::gtk {
 // Makes the accessible of every widget of the class the form's (call from its class_init).
 // The class must be a GtkContainer whose coordinates are the form's client coordinates, in
 // GTK's (logical) pixels.
-void use_form_accessible(GtkWidgetClass* widget_class);
+void use_form_accessible(GtkWidgetClass* widget_class) noexcept;
 
 // Binds the area's accessible to the view and the display's entry (the view's first edit
 // box). The view and the entry must outlive the binding: unbind first.
