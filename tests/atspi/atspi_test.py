@@ -212,6 +212,9 @@ def case_tree(program, dpi):
             left, top, width, height = bounds
             edges = (left, top, left + width, top + height)
             got = (relative[0], relative[1], relative[0] + w, relative[1] + h)
+            if index == 0:
+                # An edit box keeps the height of the font's entry: its bottom edge is not scaled.
+                edges, got = edges[:3], got[:3]
             # Edges are scaled, not sizes: each within a pixel of the exact product.
             for e, g in zip(edges, got):
                 check(abs(e * scale - g) <= 1.5,
