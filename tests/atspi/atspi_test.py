@@ -137,7 +137,12 @@ class Program:
         self.app = None
         self.frame = None
         self.form = None
-        wait_for(self.find, "the window on the accessibility bus")
+        self.seen = "no application of the program"
+        try:
+            wait_for(self.find, "the window's display on the accessibility bus")
+        except Failure as failure:
+            self.close()
+            raise Failure("%s (seen: %s)" % (failure, self.seen))
 
     def find(self):
         check(self.process.poll() is None, "the program ended at start")
@@ -145,6 +150,7 @@ class Program:
         for app in desktop:
             if app is None or app.get_process_id() != self.process.pid:
                 continue
+            self.seen = "windows %r" % [(f.name, [c.name for c in f]) for f in app if f is not None]
             for frame in app:
                 form = self.form_in(frame)
                 if form is not None:
@@ -382,8 +388,9 @@ def main(argv):
         subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
                         "RESOURCE_MANAGER", "Xft.dpi:\t%d\n" % dpi], check=True)
     events = Events()
-    program = Program(argv[2], events)
+    program = None
     try:
+        program = Program(argv[2], events)
         CASES[argv[1]](program, dpi)
         print("%s at %d dpi: passed" % (argv[1], dpi))
         return 0
@@ -391,7 +398,8 @@ def main(argv):
         print("%s at %d dpi: FAILED: %s" % (argv[1], dpi, failure), file=sys.stderr)
         return 1
     finally:
-        program.close()
+        if program is not None:
+            program.close()
 
 
 if __name__ == "__main__":
