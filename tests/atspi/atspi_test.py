@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The native window as a screen reader's client sees it through AT-SPI.
 
-Usage: atspi_test.py CASE PROGRAM [--dpi N]
+Usage: atspi_test.py CASE PROGRAM [--dpi N] [--scale N]
 Run inside tools/with-xvfb.sh --no-wine tools/with-atspi.sh, on a display without a window
-manager (the window's extents are then its client area). Cases:
+manager (the window's extents are then its client area). --dpi sets Xft.dpi, --scale the
+program's GDK_SCALE. Cases:
   tree     the window, the children in reading order with roles, names, key bindings, states,
            parents and extents (at 96 dpi exactly the layout; at another resolution the same
            layout scaled), the display's live attributes
@@ -126,6 +127,15 @@ def extents(accessible):
     return (e.x, e.y, e.width, e.height)
 
 
+# GDK's scale factor of the program (GDK_SCALE): the form's own objects answer in the screen's
+# pixels, GTK's window itself in its logical ones.
+WINDOW_SCALE = 1
+
+
+def window_extents(frame):
+    return tuple(v * WINDOW_SCALE for v in extents(frame))
+
+
 def text_of(entry):
     return entry.queryText().getText(0, -1)
 
@@ -133,7 +143,10 @@ def text_of(entry):
 class Program:
     def __init__(self, path, events):
         self.events = events
-        self.process = subprocess.Popen([path])
+        environment = dict(os.environ)
+        if WINDOW_SCALE != 1:
+            environment["GDK_SCALE"] = str(WINDOW_SCALE)
+        self.process = subprocess.Popen([path], env=environment)
         self.app = None
         self.frame = None
         self.form = None
@@ -191,13 +204,14 @@ def case_tree(program, dpi):
     form = program.form
     names = [c.name for c in form]
     check(names == [n for n, _, _ in CHILDREN], "children in this order: %r" % names)
-    window = extents(frame)
+    window = window_extents(frame)
     client_width, client_height = window[2], window[3]
     scale = client_width / CLIENT_96[0]
-    if dpi == 96:
+    exact = dpi == 96 and WINDOW_SCALE == 1
+    if exact:
         check((client_width, client_height) == CLIENT_96, "client area %r" % (window[2:],))
     else:
-        check(scale > 1.2, "the window did not grow at %d dpi: %r" % (dpi, window))
+        check(scale > 1.2, "the window did not grow: %r" % (window,))
         check(abs(client_height - CLIENT_96[1] * scale) <= 1.5,
               "client %r is not the layout scaled by %.3f" % (window[2:], scale))
     for index, (child, (name, key, bounds)) in enumerate(zip(form, CHILDREN)):
@@ -212,7 +226,7 @@ def case_tree(program, dpi):
         check(x >= window[0] and y >= window[1] and x + w <= window[0] + window[2]
               and y + h <= window[1] + window[3], where + ": extents %r outside the window %r"
               % ((x, y, w, h), window))
-        if dpi == 96:
+        if exact:
             check(relative == bounds, where + ": at %r, drawn at %r" % (relative, bounds))
         else:
             left, top, width, height = bounds
@@ -244,12 +258,14 @@ def case_tree(program, dpi):
     window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quantora$"],
                                check=True, capture_output=True, text=True).stdout.split()[0]
     before = [extents(c) for c in form]
-    target = (window[0] + 37, window[1] + 29)
+    dx, dy = 38, 30  # even: whole logical pixels at a scale factor of 2
+    target = (window[0] + dx, window[1] + dy)
     xdotool("windowmove", "--sync", window_id, str(target[0]), str(target[1]))
-    wait_for(lambda: extents(frame)[:2] == target, "the window at %r (at %r)" % (target, extents(frame)[:2]))
+    wait_for(lambda: window_extents(frame)[:2] == target,
+             "the window at %r (at %r)" % (target, window_extents(frame)[:2]))
     for child, (x, y, w, h) in zip(form, before):
-        check(extents(child) == (x + 37, y + 29, w, h),
-              "%s after the move: %r, not %r" % (child.name, extents(child), (x + 37, y + 29, w, h)))
+        check(extents(child) == (x + dx, y + dy, w, h),
+              "%s after the move: %r, not %r" % (child.name, extents(child), (x + dx, y + dy, w, h)))
     # The way back from a point: the child whose extents hold it.
     for child in form:
         x, y, w, h = extents(child)
@@ -292,8 +308,13 @@ def case_pointer(program, dpi):
         xdotool("mousedown", "1")
         wait_for(lambda: pyatspi.STATE_PRESSED in states(button), name + " pressed")
         check(pyatspi.STATE_ARMED in states(button), name + ": pressed but not armed")
-        pressed = [e for e in events.take("object:state-changed:pressed") if e[1] == name]
-        check([e[2] for e in pressed] == [1], name + ": pressed events %r" % pressed)
+        seen = []
+
+        def told():
+            seen.extend(e for e in events.take("object:state-changed:pressed") if e[1] == name)
+            return seen
+        wait_for(told, "the event of %s pressed" % name)
+        check([e[2] for e in seen] == [1], name + ": pressed events %r" % seen)
         xdotool("mouseup", "1")
         wait_for(lambda: pyatspi.STATE_PRESSED not in states(button), name + " released")
         wait_for(lambda: text_of(display) == shown,
@@ -316,14 +337,24 @@ def case_actions(program, dpi):
         ("Backspace", "4", [("delete", "5")]),
         ("Comma", "4,", [("insert", ",")]),
         ("Clear", "0", [("delete", "4,"), ("insert", "0")]),
+        # Last, a press whose events are known: anything that came late for the one before
+        # shows here.
+        ("1", "1", [("delete", "0"), ("insert", "1")]),
     ]
+    got = []
+
+    def heard_so_far():
+        got.extend((str(e[0]).rsplit(":", 1)[1], str(e[4]))
+                   for e in events.take("object:text-changed") if e[1] == "Display")
+        return got
+
     for name, shown, heard in steps:
+        del got[:]
         program.child(name).queryAction().doAction(0)
         wait_for(lambda: text_of(display) == shown,
                  "%r after the action of %s (shows %r)" % (shown, name, text_of(display)))
-        text_of(display)  # a round trip: every event sent before it has arrived
-        got = [(str(e[0]).rsplit(":", 1)[1], str(e[4])) for e in events.take("object:text-changed")
-               if e[1] == "Display"]
+        wait_for(lambda: len(heard_so_far()) >= len(heard),
+                 "%s: the text changes %r (received %r)" % (name, heard, got))
         check(got == heard, "%s: text changes %r, expected %r" % (name, got, heard))
 
 
@@ -377,25 +408,30 @@ CASES = {"tree": case_tree, "pointer": case_pointer, "actions": case_actions, "b
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in CASES:
+    global WINDOW_SCALE
+    options = argv[3:]
+    if len(argv) < 3 or argv[1] not in CASES or len(options) % 2 or any(
+            o not in ("--dpi", "--scale") for o in options[::2]):
         print(__doc__, file=sys.stderr)
         return 2
-    dpi = 96
-    if len(argv) == 5 and argv[3] == "--dpi":
-        dpi = int(argv[4])
+    settings = dict(zip(options[::2], (int(v) for v in options[1::2])))
+    dpi = settings.get("--dpi", 96)
+    WINDOW_SCALE = settings.get("--scale", 1)
+    if dpi != 96:
         # GTK reads the resolution from the X resources when no settings daemon runs (this
         # display is the test's own: its resources hold nothing else).
         subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
                         "RESOURCE_MANAGER", "Xft.dpi:\t%d\n" % dpi], check=True)
+    what = "%s at %d dpi, scale %d" % (argv[1], dpi, WINDOW_SCALE)
     events = Events()
     program = None
     try:
         program = Program(argv[2], events)
         CASES[argv[1]](program, dpi)
-        print("%s at %d dpi: passed" % (argv[1], dpi))
+        print(what + ": passed")
         return 0
     except Failure as failure:
-        print("%s at %d dpi: FAILED: %s" % (argv[1], dpi, failure), file=sys.stderr)
+        print("%s: FAILED: %s" % (what, failure), file=sys.stderr)
         return 1
     finally:
         if program is not None:

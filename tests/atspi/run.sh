@@ -18,7 +18,9 @@ run() {
 for case in tree pointer actions box; do
     run "$case" "$program"
 done
+# At other resolutions the extents follow the layout as it is scaled and drawn.
 for case in tree pointer; do
     run "$case" "$program" --dpi 144
+    run "$case" "$program" --scale 2
 done
 [ "$failed" = 0 ] || { echo "AT-SPI cases failed: see above" >&2; exit 1; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/gtk/device_pixels.h"
 #include "forms/gtk/display_entry.h"
 
 namespace forms::gtk {
@@ -129,8 +130,8 @@ void button_finalize(GObject* object) {
     G_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->finalize(object);
 }
 
-// Extents: the widget's place, as GTK's own accessibles give it, plus the button's bounds in
-// the widget as the window lays it out now.
+// Extents: the widget's place plus the button's bounds in it as the window lays it out now, in
+// the screen's pixels.
 void button_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                         AtkCoordType coord_type) {
     *x = *y = *width = *height = G_MININT;
@@ -142,29 +143,26 @@ void button_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, 
         return;
     }
     const Bounds& b = control->bounds();
+    gint left = b.left;
+    gint top = b.top;
+    if (coord_type != ATK_XY_PARENT) {
+        GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+        if (!gtk_widget_translate_coordinates(widget, toplevel, b.left, b.top, &left, &top)) {
+            return;
+        }
+        if (coord_type == ATK_XY_SCREEN) {
+            int origin_x = 0;
+            int origin_y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(toplevel), &origin_x, &origin_y);
+            left += origin_x;
+            top += origin_y;
+        }
+    }
+    *x = left;
+    *y = top;
     *width = b.width;
     *height = b.height;
-    if (coord_type == ATK_XY_PARENT) {
-        *x = b.left;
-        *y = b.top;
-        return;
-    }
-    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-    int in_top_x = 0;
-    int in_top_y = 0;
-    if (!gtk_widget_translate_coordinates(widget, toplevel, b.left, b.top, &in_top_x, &in_top_y)) {
-        return;
-    }
-    if (coord_type == ATK_XY_WINDOW) {
-        *x = in_top_x;
-        *y = in_top_y;
-        return;
-    }
-    int origin_x = 0;
-    int origin_y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(toplevel), &origin_x, &origin_y);
-    *x = origin_x + in_top_x;
-    *y = origin_y + in_top_y;
+    to_device_pixels(widget, x, y, width, height);
 }
 
 gboolean button_grab_focus(AtkComponent*) {
@@ -350,6 +348,7 @@ GType form_accessible_get_type() {
             nullptr};
         type = g_type_register_static(GTK_TYPE_CONTAINER_ACCESSIBLE, "FormsGtkFormAccessible",
                                       &info, GTypeFlags{});
+        use_device_extents(type);
     }
     return type;
 }

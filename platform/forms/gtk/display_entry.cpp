@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "forms/gtk/device_pixels.h"
+
 namespace forms::gtk {
 namespace {
 
@@ -61,6 +63,7 @@ GType display_accessible_get_type() {
                              nullptr};
         type = g_type_register_static(GTK_TYPE_ENTRY_ACCESSIBLE, "FormsGtkDisplayAccessible", &info,
                                       GTypeFlags{});
+        use_device_extents(type);
     }
     return type;
 }
