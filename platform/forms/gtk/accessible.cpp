@@ -1,7 +1,6 @@
 #include "forms/gtk/accessible.h"
 
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,11 @@ namespace {
 
 // Names and keys are the layout's own texts: a text that is no valid UTF-16 gives "".
 std::string to_utf8(const std::u16string& text) {
-    gchar* converted = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
-                                       static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
-    std::string result = converted ? converted : "";
-    g_free(converted);
-    return result;
+    const std::unique_ptr<gchar, decltype(&g_free)> converted(
+        g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
+                        static_cast<glong>(text.size()), nullptr, nullptr, nullptr),
+        &g_free);
+    return converted ? std::string(converted.get()) : std::string();
 }
 
 struct Binding;
@@ -169,7 +168,7 @@ gboolean button_grab_focus(AtkComponent*) {
     return FALSE; // the keypad never takes the focus
 }
 
-void button_component_init(AtkComponentIface* iface) {
+void button_component_init(AtkComponentIface* iface, gpointer) {
     iface->get_extents = button_get_extents;
     iface->grab_focus = button_grab_focus;
 }
@@ -216,7 +215,7 @@ const gchar* button_get_keybinding(AtkAction* action, gint i) {
     return button.keybinding;
 }
 
-void button_action_init(AtkActionIface* iface) {
+void button_action_init(AtkActionIface* iface, gpointer) {
     iface->do_action = button_do_action;
     iface->get_n_actions = button_get_n_actions;
     iface->get_name = button_action_name;
