@@ -1,6 +1,6 @@
 #include "forms/gtk/display_entry.h"
 
-#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "forms/gtk/device_pixels.h"
@@ -120,17 +120,46 @@ void show_text(GtkEntry* entry, std::string_view text) noexcept {
     gtk_editable_set_position(editable, -1);
 }
 
+namespace {
+
+// A signal of AtkObject with exactly these parameter types; 0 for none. Newer ATK versions add
+// announcement signals that this one (2.46) lacks: they are found at run time.
+guint atk_signal(const char* name, std::initializer_list<GType> parameters) noexcept {
+    const guint id = g_signal_lookup(name, ATK_TYPE_OBJECT);
+    if (id == 0) {
+        return 0;
+    }
+    GSignalQuery query{};
+    g_signal_query(id, &query);
+    if (query.n_params != parameters.size()) {
+        return 0;
+    }
+    guint i = 0;
+    for (const GType type : parameters) {
+        if ((query.param_types[i++] & ~G_SIGNAL_TYPE_STATIC_SCOPE) != type) {
+            return 0;
+        }
+    }
+    return id;
+}
+
+} // namespace
+
 void announce_display(GtkWidget* entry) noexcept {
     if (!entry || !GTK_IS_ENTRY(entry)) {
         return;
     }
-    // ATK 2.50 and later: "notification" (text, politeness); ATK_LIVE_POLITE is 1 there.
-    static const guint notification = g_signal_lookup("notification", ATK_TYPE_OBJECT);
-    if (notification == 0) {
-        return;
-    }
+    // "notification" (text, politeness; polite is 1) where ATK has it, else "announcement"
+    // (text), else nothing: the entry's own text change is then what a reader hears.
+    static const guint notification = atk_signal("notification", {G_TYPE_STRING, G_TYPE_INT});
+    static const guint announcement = atk_signal("announcement", {G_TYPE_STRING});
     AtkObject* accessible = gtk_widget_get_accessible(entry);
-    g_signal_emit(accessible, notification, 0, gtk_entry_get_text(GTK_ENTRY(entry)), 1);
+    const gchar* text = gtk_entry_get_text(GTK_ENTRY(entry));
+    if (notification != 0) {
+        g_signal_emit(accessible, notification, 0, text, 1);
+    } else if (announcement != 0) {
+        g_signal_emit(accessible, announcement, 0, text);
+    }
 }
 
 } // namespace forms::gtk

@@ -21,8 +21,9 @@ GtkWidget* display_entry_new();
 void show_text(GtkEntry* entry, std::string_view text) noexcept;
 
 // A press has been handled (the form's announcement rule): raises a polite announcement of
-// the text shown where the system's ATK has one (ATK 2.50's notification); with an older ATK
-// the entry's own text change is all that is heard. Never throws; nullptr does nothing.
+// the text shown where the system's ATK has one (a newer ATK's "notification" or
+// "announcement" signal, found at run time); with ATK 2.46 there is none, and the entry's own
+// text change is all that is heard. Never throws; nullptr does nothing.
 void announce_display(GtkWidget* entry) noexcept;
 
 } // namespace forms::gtk
