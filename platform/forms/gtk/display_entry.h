@@ -1,6 +1,6 @@
 // The native entry of an edit box as assistive technology hears it: GTK's own entry, whose
 // accessible is GTK's (a text whose text is what it shows) and says that it is a polite live
-// region read whole, and the one road by which the window changes what it shows.
+// region read whole, and how the window replaces what it shows.
 #pragma once
 
 #include <gtk/gtk-a11y.h>
