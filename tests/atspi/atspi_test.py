@@ -216,11 +216,13 @@ def case_tree(program, dpi):
               "client %r is not the layout scaled by %.3f" % (window[2:], scale))
     for index, (child, (name, key, bounds)) in enumerate(zip(form, CHILDREN)):
         where = "child %d (%s)" % (index, name)
-        check(child.getIndexInParent() == index, where + ": index in parent %d" % child.getIndexInParent())
+        check(child.getIndexInParent() == index,
+              where + ": index in parent %d" % child.getIndexInParent())
         check(child.parent == form, where + ": another parent")
         s = states(child)
         check(pyatspi.STATE_VISIBLE in s and pyatspi.STATE_SHOWING in s, where + ": not showing")
-        check(pyatspi.STATE_SENSITIVE in s and pyatspi.STATE_ENABLED in s, where + ": not sensitive")
+        check(pyatspi.STATE_SENSITIVE in s and pyatspi.STATE_ENABLED in s,
+              where + ": not sensitive")
         x, y, w, h = extents(child)
         relative = (x - window[0], y - window[1], w, h)
         check(x >= window[0] and y >= window[1] and x + w <= window[0] + window[2]
@@ -238,7 +240,8 @@ def case_tree(program, dpi):
             # Edges are scaled, not sizes: each within a pixel of the exact product.
             for e, g in zip(edges, got):
                 check(abs(e * scale - g) <= 1.5,
-                      where + ": at %r, not the layout %r scaled by %.3f" % (relative, bounds, scale))
+                      where + ": at %r, not the layout %r scaled by %.3f"
+                      % (relative, bounds, scale))
         if index == 0:
             check(child.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
                   where + ": role %s" % child.getRoleName())
@@ -247,7 +250,8 @@ def case_tree(program, dpi):
             for a in ("live:polite", "container-live:polite", "atomic:true"):
                 check(a in attributes, where + ": no %s in %r" % (a, sorted(attributes)))
             continue
-        check(child.getRole() == pyatspi.ROLE_PUSH_BUTTON, where + ": role %s" % child.getRoleName())
+        check(child.getRole() == pyatspi.ROLE_PUSH_BUTTON,
+              where + ": role %s" % child.getRoleName())
         check(pyatspi.STATE_FOCUSABLE not in s and pyatspi.STATE_PRESSED not in s,
               where + ": states %r" % sorted(str(x) for x in s))
         action = child.queryAction()
@@ -255,8 +259,9 @@ def case_tree(program, dpi):
               where + ": actions %r" % [action.getName(i) for i in range(action.nActions)])
         check(action.getKeyBinding(0) == key, where + ": key binding %r" % action.getKeyBinding(0))
     # Moved, the window takes its children along.
-    window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quantora$"],
-                               check=True, capture_output=True, text=True).stdout.split()[0]
+    window_id = subprocess.run(
+        ["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quantora$"],
+        check=True, capture_output=True, text=True).stdout.split()[0]
     before = [extents(c) for c in form]
     dx, dy = 38, 30  # even: whole logical pixels at a scale factor of 2
     target = (window[0] + dx, window[1] + dy)
@@ -264,8 +269,9 @@ def case_tree(program, dpi):
     wait_for(lambda: window_extents(frame)[:2] == target,
              "the window at %r (at %r)" % (target, window_extents(frame)[:2]))
     for child, (x, y, w, h) in zip(form, before):
-        check(extents(child) == (x + dx, y + dy, w, h),
-              "%s after the move: %r, not %r" % (child.name, extents(child), (x + dx, y + dy, w, h)))
+        moved = (x + dx, y + dy, w, h)
+        check(extents(child) == moved,
+              "%s after the move: %r, not %r" % (child.name, extents(child), moved))
     # The way back from a point: the child whose extents hold it.
     for child in form:
         x, y, w, h = extents(child)
@@ -294,7 +300,8 @@ def case_pointer(program, dpi):
         ("Clear", "0"), ("1", "1"), ("2", "12"), ("3", "123"), ("4", "1234"), ("5", "12345"),
         ("6", "123456"), ("7", "1234567"), ("8", "12345678"), ("9", "123456789"),
         ("0", "1234567890"), ("Backspace", "123456789"), ("Comma", "123456789,"),
-        ("5", "123456789,5"), ("Clear entry", "0"), ("6", "6"), ("Plus", "6"), ("2", "2"), ("Equals", "8"),
+        ("5", "123456789,5"), ("Clear entry", "0"), ("6", "6"), ("Plus", "6"), ("2", "2"),
+        ("Equals", "8"),
         ("Minus", "8"), ("3", "3"), ("Equals", "5"), ("Multiply", "5"), ("4", "4"),
         ("Equals", "20"), ("Divide", "20"), ("5", "5"), ("Equals", "4"),
     ]
