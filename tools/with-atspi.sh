@@ -32,9 +32,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The bus is up once the launcher hands out its address and the registry answers on it.
+# The bus is up once our launcher holds its name (asked without activating another one), hands
+# out its address, and the registry answers on it.
 bus_up() {
     local address
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true || return 1
     address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress 2>/dev/null) || return 1
     address=$(echo "$address" | tr -d ' ')
