@@ -63,6 +63,7 @@ Application::Application(int& argc, char**& argv)
     if (!gtk_init_check(&argc, &argv)) {
         throw std::runtime_error("The display could not be opened");
     }
+    gdk_event_handler_set(&dispatch, this, nullptr);
     dialogs_.on_box_opened = [this] {
         for (const auto& window : windows_) {
             window->view().box_opened();
@@ -76,6 +77,7 @@ Application::Application(int& argc, char**& argv)
 }
 
 Application::~Application() {
+    gdk_event_handler_set(&pass_on, nullptr, nullptr);
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
@@ -99,6 +101,24 @@ FormWindow* Application::main_window() const noexcept {
         }
     }
     return nullptr;
+}
+
+void Application::pass_on(GdkEvent* event, gpointer) noexcept {
+    gtk_main_do_event(event);
+}
+
+void Application::dispatch(GdkEvent* event, gpointer self) noexcept {
+    auto* application = static_cast<Application*>(self);
+    // While a box is up, GTK keeps every event of other windows from the box's modal grab,
+    // a request to close the main window among them: that one still ends the program.
+    if (event->type == GDK_DELETE && application->dialogs_.box_up()) {
+        const FormWindow* main = application->main_window();
+        if (main && event->any.window == gtk_widget_get_window(GTK_WIDGET(main->window()))) {
+            application->close();
+            return;
+        }
+    }
+    gtk_main_do_event(event);
 }
 
 void Application::close() noexcept {

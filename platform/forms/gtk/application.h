@@ -3,6 +3,8 @@
 // and runs the main loop until the main window is closed.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ class Application {
   private:
     void attach(Form& form);
     void close() noexcept;
+    static void dispatch(GdkEvent* event, gpointer self) noexcept;
+    static void pass_on(GdkEvent* event, gpointer) noexcept;
 
     MessageDialogs dialogs_;
     SystemClipboard clipboard_;
