@@ -136,12 +136,11 @@ void button_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, 
     *x = *y = *width = *height = G_MININT;
     const ButtonAccessible& button = *as_button(component);
     const FormView* view = view_of(button);
-    const Control* control = view ? view->tree().control(button.id) : nullptr;
-    GtkWidget* widget = control ? widget_of(*button.binding) : nullptr;
+    GtkWidget* widget = view ? widget_of(*button.binding) : nullptr;
     if (!widget || !gtk_widget_get_realized(widget)) {
         return;
     }
-    const Bounds& b = control->bounds();
+    const Bounds b = view->bounds(button.id);
     gint left = b.left;
     gint top = b.top;
     if (coord_type != ATK_XY_PARENT) {
