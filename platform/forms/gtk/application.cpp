@@ -56,7 +56,7 @@ std::u16string program_file_path(const char* argv0) {
     return ascii;
 }
 
-Application::Application(int& argc, char**& argv)
+Application::Application(int& argc, char**& argv, std::span<const IconImage> icon)
     : model_((prepare(), title_for_program_path(program_file_path(argc > 0 ? argv[0] : nullptr))),
              dialogs_, clipboard_),
       MainFormOnTaskBar(model_.MainFormOnTaskBar) {
@@ -64,6 +64,15 @@ Application::Application(int& argc, char**& argv)
         throw std::runtime_error("The display could not be opened");
     }
     gdk_event_handler_set(&dispatch, this, nullptr);
+    // The pictures themselves, not a name in the icon theme: no theme to load at start.
+    for (const IconImage& image : icon) {
+        GdkPixbuf* picture =
+            gdk_pixbuf_new_from_data(image.rgba, GDK_COLORSPACE_RGB, TRUE, 8, image.size,
+                                     image.size, image.size * 4, nullptr, nullptr);
+        if (picture) {
+            icon_ = g_list_append(icon_, picture);
+        }
+    }
     dialogs_.on_box_opened = [this] {
         for (const auto& window : windows_) {
             window->view().box_opened();
@@ -82,11 +91,15 @@ Application::~Application() {
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
     windows_.clear();
+    g_list_free_full(icon_, g_object_unref);
 }
 
 void Application::attach(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
+    if (icon_) {
+        gtk_window_set_icon_list(windows_.back()->window(), icon_);
+    }
     if (main) {
         FormWindow& window = *windows_.back();
         dialogs_.set_parent(window.window());
