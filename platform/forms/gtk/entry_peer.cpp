@@ -1,5 +1,7 @@
 #include "forms/gtk/entry_peer.h"
 
+#include "forms/gtk/display_entry.h"
+
 #include "rtl/text.h"
 
 namespace forms::gtk {
@@ -80,8 +82,7 @@ const std::u16string& EntryPeer::text() const {
 void EntryPeer::write(const std::u16string& text) {
     const std::string utf8 = rtl::to_utf8(text);
     writing_ = true;
-    gtk_entry_set_text(entry_, utf8.c_str());
-    gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
+    show_text(entry_, utf8); // one change as a reader hears it, the caret at the end
     writing_ = false;
     shown_ = text;
     stale_ = false;
@@ -102,7 +103,9 @@ void EntryPeer::append_text(std::u16string_view tail) {
     whole += tail;
     // Only the tail goes in: the entry keeps the rest of its text as it is.
     const std::string utf8 = rtl::to_utf8(tail);
-    gint position = -1;
+    // At the end by its number: the entry's accessible reports the insertion at the position
+    // given, and at -1 a reader would be told of an insertion of nothing.
+    auto position = static_cast<gint>(gtk_entry_buffer_get_length(gtk_entry_get_buffer(entry_)));
     writing_ = true;
     gtk_editable_insert_text(GTK_EDITABLE(entry_), utf8.data(), static_cast<gint>(utf8.size()),
                              &position);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/gtk/accessible.h"
+#include "forms/gtk/display_entry.h"
 #include "forms/gtk/entry_buffer.h"
 #include "forms/gtk/frame_extents.h"
 #include "forms/gtk/key_codes.h"
@@ -79,7 +80,7 @@ FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
     area_ = form_area_new(*this);
     gtk_container_add(GTK_CONTAINER(window_), area_);
     if (display_) {
-        entry_ = gtk_entry_new();
+        entry_ = display_entry_new();
         gtk_entry_set_width_chars(GTK_ENTRY(entry_), 1);
         GtkEntryBuffer* buffer = unlimited_entry_buffer_new();
         gtk_entry_set_buffer(GTK_ENTRY(entry_), buffer);
