@@ -1,7 +1,10 @@
 // The reference for the native window's benchmark: a GTK 3 window of the same client size
 // holding one entry and nothing else, with the same toolkit set-up as the program. It stands
 // at the screen's top left, clear of the program's centred window, so that both can be up and
-// drawn at once.
+// drawn at once; with --centred it stands where the program does, to be measured in its place.
+//   bare_window [--centred]
+#include <cstring>
+
 #include <gtk/gtk.h>
 
 int main(int argc, char** argv) {
@@ -14,7 +17,11 @@ int main(int argc, char** argv) {
     gtk_window_set_title(GTK_WINDOW(window), "Bare entry");
     gtk_window_set_default_size(GTK_WINDOW(window), 218, 153);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-    gtk_window_move(GTK_WINDOW(window), 0, 0);
+    if (argc == 2 && std::strcmp(argv[1], "--centred") == 0) {
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    } else {
+        gtk_window_move(GTK_WINDOW(window), 0, 0);
+    }
     GtkWidget* entry = gtk_entry_new();
     gtk_widget_set_valign(entry, GTK_ALIGN_START);
     gtk_container_add(GTK_CONTAINER(window), entry);

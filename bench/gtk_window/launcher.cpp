@@ -7,7 +7,7 @@
 // first, so that a slow moment falls on both. Each pair gives one ratio per figure, program over
 // reference; the ratios printed are the medians over the pairs with their interquartile range.
 // The first pair is a warm-up and not counted. It asserts nothing.
-//   gtk_window_launcher PROGRAM REFERENCE [--pairs=N] [--keys=N]
+//   gtk_window_launcher [--pairs=N] [--keys=N] PROGRAM [ARGUMENT...] -- REFERENCE [ARGUMENT...]
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -54,7 +54,7 @@ int ignore_errors(Display*, XErrorEvent*) {
 }
 
 struct Program {
-    std::string path;
+    std::vector<std::string> command;
     const char* label;
     pid_t pid = -1;
     Window window = None;
@@ -92,8 +92,13 @@ class Bench {
         const Clock::time_point begin = Clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
-            execl(program.path.c_str(), program.path.c_str(), static_cast<char*>(nullptr));
-            std::perror(program.path.c_str());
+            std::vector<char*> args;
+            for (std::string& arg : program.command) {
+                args.push_back(arg.data());
+            }
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            std::perror(args[0]);
             _exit(127);
         }
         if (pid < 0) {
@@ -343,15 +348,23 @@ struct Figures {
     double keys_mb = 0;
 };
 
+std::string joined(const std::vector<std::string>& command) {
+    std::string line;
+    for (const std::string& arg : command) {
+        line += (line.empty() ? "" : " ") + arg;
+    }
+    return line;
+}
+
 struct Options {
-    std::string program, reference;
+    std::vector<std::string> program, reference;
     int pairs = 21;
     int keys = 40;
 };
 
 bool parse(int argc, char** argv, Options& options) {
-    std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
+    int i = 1;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         const std::string arg = argv[i];
         char* end = nullptr;
         if (arg.rfind("--pairs=", 0) == 0) {
@@ -364,18 +377,17 @@ bool parse(int argc, char** argv, Options& options) {
             if (*end != '\0' || options.keys < 1 || options.keys > 100000) {
                 return false;
             }
-        } else if (arg.rfind("--", 0) == 0) {
-            return false;
         } else {
-            paths.push_back(arg);
+            return false;
         }
     }
-    if (paths.size() != 2) {
-        return false;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        options.program.emplace_back(argv[i]);
     }
-    options.program = paths[0];
-    options.reference = paths[1];
-    return true;
+    for (++i; i < argc; ++i) {
+        options.reference.emplace_back(argv[i]);
+    }
+    return !options.program.empty() && !options.reference.empty();
 }
 
 } // namespace
@@ -384,7 +396,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: gtk_window_launcher PROGRAM REFERENCE [--pairs=N] [--keys=N]\n");
+                     "usage: gtk_window_launcher [--pairs=N] [--keys=N] PROGRAM [ARGUMENT...] -- "
+                     "REFERENCE [ARGUMENT...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -395,7 +408,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Bench bench(display);
     Program sides[2] = {{options.program, "program"}, {options.reference, "reference"}};
-    std::printf("program: %s\nreference: %s\n", options.program.c_str(), options.reference.c_str());
+    std::printf("program: %s\nreference: %s\n", joined(options.program).c_str(),
+                joined(options.reference).c_str());
     std::printf("each pair: both started in turn, then %d digit keys each in blocks of %d, "
                 "alternately first\n",
                 options.keys, keys_per_block);

@@ -4,19 +4,23 @@
 # turn (default 21) with KEYS digit keys per window and pair (default 40); a ratio per pair
 # and figure, and their medians with the interquartile range. Not a test: it asserts nothing.
 # The cursor does not blink in either window (a GTK settings file of the run's own), so every
-# damage after a key is the key's.
-# Usage: bash bench/gtk_window/run.sh [PAIRS [KEYS]]
+# damage after a key is the key's. With --bare the bare window, centred, stands in the
+# program's place: what the harness measures between two equal windows.
+# Usage: bash bench/gtk_window/run.sh [--bare] [PAIRS [KEYS]]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
+bare=0
+if [ "${1:-}" = --bare ]; then
+    bare=1
+    shift
+fi
 pairs=${1:-21}
 keys=${2:-40}
 out=build/bench-gtk
 mkdir -p "$out/config/gtk-3.0"
 
 bash tools/install-deps.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" --target quantora
 cxx="g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror"
 # shellcheck disable=SC2046 # pkg-config's flags are separate words
 $cxx bench/gtk_window/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs gtk+-3.0)
@@ -25,7 +29,13 @@ $cxx -I bench bench/gtk_window/launcher.cpp -o "$out/gtk_window_launcher" \
     $(pkg-config --cflags --libs x11 xdamage xtst)
 printf '[Settings]\ngtk-cursor-blink=false\n' >"$out/config/gtk-3.0/settings.ini"
 
-program=build/linux/src/quantora
-echo "quantora: $(stat -c %s "$program") bytes"
-XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh --no-wine \
-    "$out/gtk_window_launcher" "$program" "$out/bare_window" --pairs="$pairs" --keys="$keys"
+if [ "$bare" = 1 ]; then
+    program=("$out/bare_window" --centred)
+else
+    cmake --preset linux >/dev/null
+    cmake --build --preset linux -j "$(nproc)" --target quantora
+    program=(build/linux/src/quantora)
+    echo "quantora: $(stat -c %s "${program[0]}") bytes"
+fi
+XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh --no-wine "$out/gtk_window_launcher" \
+    --pairs="$pairs" --keys="$keys" "${program[@]}" -- "$out/bare_window"
