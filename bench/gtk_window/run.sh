@@ -32,10 +32,14 @@ printf '[Settings]\ngtk-cursor-blink=false\n' >"$out/config/gtk-3.0/settings.ini
 if [ "$bare" = 1 ]; then
     program=("$out/bare_window" --centred)
 else
+    # Installed as a user installs it, so that its icon is found in the theme.
     cmake --preset linux >/dev/null
     cmake --build --preset linux -j "$(nproc)" --target quantora
-    program=(build/linux/src/quantora)
+    rm -rf "$out/prefix"
+    cmake --install build/linux --prefix "$out/prefix" >/dev/null
+    program=("$out/prefix/bin/quantora")
     echo "quantora: $(stat -c %s "${program[0]}") bytes"
 fi
-XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh --no-wine "$out/gtk_window_launcher" \
+XDG_DATA_DIRS=$root/$out/prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} \
+    XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh --no-wine "$out/gtk_window_launcher" \
     --pairs="$pairs" --keys="$keys" "${program[@]}" -- "$out/bare_window"
