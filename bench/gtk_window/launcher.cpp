@@ -60,6 +60,11 @@ struct Program {
     Window window = None;
 };
 
+struct Key {
+    std::optional<double> ms; // nothing when the key showed nothing
+    bool whole = false;
+};
+
 struct Start {
     double first_paint_ms = 0;
     bool settled_as_first_drawn = true; // the settled picture is the first one painted
@@ -147,14 +152,17 @@ class Bench {
         settle(program.window, settle_ms / 3);
     }
 
-    // Presses and releases a digit; the time from the press to the window's next damage, or
-    // nothing when the key shows nothing.
-    std::optional<double> key(const Program& program, KeySym digit) {
+    // Presses and releases a digit: the time from the press to the window's next damage, and
+    // whether that damage showed the key's whole change (the picture then is the one that the
+    // window settles on, and differs from the one before).
+    Key key(const Program& program, KeySym digit) {
         const KeyCode code = XKeysymToKeycode(display_, digit);
+        const std::vector<unsigned char> before = picture_of(program.window);
         const Clock::time_point begin = Clock::now();
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XFlush(display_);
-        std::optional<double> shown;
+        Key result;
+        std::vector<unsigned char> shown;
         for (;;) {
             const double now = ms_since(begin);
             if (now > key_limit_ms) {
@@ -162,14 +170,16 @@ class Bench {
             }
             const std::optional<Window> damaged = next_damage(key_limit_ms - now);
             if (damaged && *damaged == program.window) {
-                shown = ms_since(begin);
+                result.ms = ms_since(begin);
+                shown = picture_of(program.window);
                 break;
             }
         }
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
         XFlush(display_);
         settle(program.window, key_settle_ms);
-        return shown;
+        result.whole = result.ms && shown != before && shown == picture_of(program.window);
+        return result;
     }
 
     void stop(Program& program) {
@@ -417,6 +427,7 @@ int main(int argc, char** argv) {
     std::vector<double> paint_ratios, key_ratios, start_mb_ratios, keys_mb_ratios;
     std::vector<Figures> all[2];
     int failed_pairs = 0, lost_keys = 0, repainted = 0;
+    int partly_shown[2] = {0, 0};
     for (int pair = 0; pair <= options.pairs; ++pair) {
         const bool warm_up = pair == 0;
         // The order alternates: each side starts as often first as second.
@@ -457,9 +468,10 @@ int main(int argc, char** argv) {
                 for (int k = 0; k < block; ++k) {
                     // 1 to 9: a leading 0 may leave a display unchanged.
                     const KeySym digit = static_cast<KeySym>(XK_1 + (done + k) % 9);
-                    const std::optional<double> shown = bench.key(sides[which], digit);
-                    if (shown) {
-                        figures[which].keys_ms.push_back(*shown);
+                    const Key shown = bench.key(sides[which], digit);
+                    if (shown.ms) {
+                        figures[which].keys_ms.push_back(*shown.ms);
+                        partly_shown[which] += shown.whole ? 0 : 1;
                     } else {
                         ++lost_keys;
                     }
@@ -501,6 +513,9 @@ int main(int argc, char** argv) {
     std::printf("pairs left out: %d of %d; keys that showed nothing within %.0f s: %d; starts "
                 "whose window changed after its first paint: %d\n",
                 failed_pairs, options.pairs, key_limit_ms / 1000, lost_keys, repainted);
+    std::printf("keys whose first damage did not show their whole change: program %d, "
+                "reference %d\n",
+                partly_shown[0], partly_shown[1]);
     if (paint_ratios.empty()) {
         std::printf("no pair gave figures for both: no ratio\n");
         return 1;
