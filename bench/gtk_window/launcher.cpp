@@ -331,14 +331,18 @@ class Bench {
     std::map<Window, Damage> damages_;
 };
 
-// Private memory of a process in MB, or a negative figure when it cannot be read.
-double private_mb(pid_t pid) {
+// Private memory of a process in MB, or a negative figure when it cannot be read. Its clean
+// part, pages of files that no other process maps, grows and shrinks with what else runs on
+// the machine (libstdc++ is private to the program whenever no other C++ program runs); its
+// dirty part, the pages that it wrote, does not.
+double private_mb(pid_t pid, bool dirty_only = false) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string line;
     double kb = 0;
     bool found = false;
     while (std::getline(rollup, line)) {
-        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+        if ((!dirty_only && line.rfind("Private_Clean:", 0) == 0) ||
+            line.rfind("Private_Dirty:", 0) == 0) {
             kb += std::strtod(line.c_str() + line.find(':') + 1, nullptr);
             found = true;
         }
@@ -356,6 +360,7 @@ struct Figures {
     std::vector<double> keys_ms;
     double start_mb = 0;
     double keys_mb = 0;
+    double keys_dirty_mb = 0;
 };
 
 std::string joined(const std::vector<std::string>& command) {
@@ -424,7 +429,7 @@ int main(int argc, char** argv) {
                 "alternately first\n",
                 options.keys, keys_per_block);
 
-    std::vector<double> paint_ratios, key_ratios, start_mb_ratios, keys_mb_ratios;
+    std::vector<double> paint_ratios, key_ratios, start_mb_ratios, keys_mb_ratios, dirty_ratios;
     std::vector<Figures> all[2];
     int failed_pairs = 0, lost_keys = 0, repainted = 0;
     int partly_shown[2] = {0, 0};
@@ -482,6 +487,7 @@ int main(int argc, char** argv) {
         if (ok) {
             for (int which = 0; which < 2; ++which) {
                 figures[which].keys_mb = private_mb(sides[which].pid);
+                figures[which].keys_dirty_mb = private_mb(sides[which].pid, true);
             }
         }
         bench.stop(sides[0]);
@@ -490,7 +496,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const auto read = [](const Figures& f) {
-            return !f.keys_ms.empty() && f.start_mb > 0 && f.keys_mb > 0;
+            return !f.keys_ms.empty() && f.start_mb > 0 && f.keys_mb > 0 && f.keys_dirty_mb > 0;
         };
         if (!ok || !read(figures[0]) || !read(figures[1])) {
             std::printf("pair %2d: left out\n", pair);
@@ -503,10 +509,11 @@ int main(int argc, char** argv) {
         key_ratios.push_back(p_key / r_key);
         start_mb_ratios.push_back(p.start_mb / r.start_mb);
         keys_mb_ratios.push_back(p.keys_mb / r.keys_mb);
+        dirty_ratios.push_back(p.keys_dirty_mb / r.keys_dirty_mb);
         std::printf("pair %2d: first paint %6.1f / %6.1f ms, key %5.2f / %5.2f ms, memory %5.1f / "
-                    "%5.1f MB, after the keys %5.1f / %5.1f MB\n",
+                    "%5.1f MB, after the keys %5.1f / %5.1f MB (written %4.1f / %4.1f)\n",
                     pair, p.first_paint_ms, r.first_paint_ms, p_key, r_key, p.start_mb, r.start_mb,
-                    p.keys_mb, r.keys_mb);
+                    p.keys_mb, r.keys_mb, p.keys_dirty_mb, r.keys_dirty_mb);
         all[0].push_back(p);
         all[1].push_back(r);
     }
@@ -521,17 +528,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int which = 0; which < 2; ++which) {
-        std::vector<double> paint, keys, start_mb, keys_mb;
+        std::vector<double> paint, keys, start_mb, keys_mb, dirty_mb;
         for (const Figures& f : all[which]) {
             paint.push_back(f.first_paint_ms);
             keys.insert(keys.end(), f.keys_ms.begin(), f.keys_ms.end());
             start_mb.push_back(f.start_mb);
             keys_mb.push_back(f.keys_mb);
+            dirty_mb.push_back(f.keys_dirty_mb);
         }
         std::printf("median, %-9s: first paint %6.1f ms, key %5.2f ms, memory %5.1f MB, after "
-                    "the keys %5.1f MB\n",
+                    "the keys %5.1f MB (written %4.1f)\n",
                     sides[which].label, median(paint), median(keys), median(start_mb),
-                    median(keys_mb));
+                    median(keys_mb), median(dirty_mb));
     }
     using bench::Bound;
     bench::print_ratio("first paint, program / reference:", bench::summarize(paint_ratios),
@@ -541,6 +549,8 @@ int main(int argc, char** argv) {
     bench::print_ratio("memory after start, program / ref.:", bench::summarize(start_mb_ratios),
                        Bound::at_most, 1.2);
     bench::print_ratio("memory after keys, program / ref.:", bench::summarize(keys_mb_ratios),
+                       Bound::at_most, 1.2);
+    bench::print_ratio("written memory after keys, prog./ref.:", bench::summarize(dirty_ratios),
                        Bound::at_most, 1.2);
     XCloseDisplay(display);
     return 0;

@@ -5,16 +5,22 @@
 # and figure, and their medians with the interquartile range. Not a test: it asserts nothing.
 # The cursor does not blink in either window (a GTK settings file of the run's own), so every
 # damage after a key is the key's. With --bare the bare window, centred, stands in the
-# program's place: what the harness measures between two equal windows.
-# Usage: bash bench/gtk_window/run.sh [--bare] [PAIRS [KEYS]]
+# program's place: what the harness measures between two equal windows. With --wm a window
+# manager (openbox) manages both windows, as on a desktop.
+# Usage: bash bench/gtk_window/run.sh [--bare] [--wm] [PAIRS [KEYS]]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
 bare=0
-if [ "${1:-}" = --bare ]; then
-    bare=1
+xvfb=(--no-wine)
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --bare) bare=1 ;;
+    --wm) xvfb+=(--wm) ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 pairs=${1:-21}
 keys=${2:-40}
 out=build/bench-gtk
@@ -41,5 +47,5 @@ else
     echo "quantora: $(stat -c %s "${program[0]}") bytes"
 fi
 XDG_DATA_DIRS=$root/$out/prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} \
-    XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh --no-wine "$out/gtk_window_launcher" \
+    XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh "${xvfb[@]}" "$out/gtk_window_launcher" \
     --pairs="$pairs" --keys="$keys" "${program[@]}" -- "$out/bare_window"
