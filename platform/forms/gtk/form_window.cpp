@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/gtk/accessible.h"
+#include "forms/gtk/frame_extents.h"
 #include "forms/gtk/key_codes.h"
 #include "forms/scaling.h"
 #include "rtl/text.h"
@@ -73,7 +74,6 @@ FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
     const std::string caption = rtl::to_utf8(settings.caption);
     gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), settings.fixed_single_border ? FALSE : TRUE);
-    gtk_window_set_icon_name(GTK_WINDOW(window_), "quantora");
 
     area_ = form_area_new(*this);
     gtk_container_add(GTK_CONTAINER(window_), area_);
@@ -203,11 +203,14 @@ void FormWindow::show() {
     if (!shown_) {
         shown_ = true;
         if (form_.layout().settings.centre_on_desktop) {
+            // Centred by the outer size, the window manager's frame included.
+            const FrameExtents frame = frame_extents_before_map(window_);
             const GdkRectangle desktop = virtual_desktop(window_);
             const ScaledLayout& scaled = view_.layout();
             const Position position =
                 centred_position(desktop.x, desktop.y, desktop.width, desktop.height,
-                                 scaled.client_width, scaled.client_height);
+                                 scaled.client_width + frame.left + frame.right,
+                                 scaled.client_height + frame.top + frame.bottom);
             gtk_window_move(GTK_WINDOW(window_), position.x, position.y);
         }
     }
