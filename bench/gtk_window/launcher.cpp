@@ -3,12 +3,12 @@
 // which the window holds more than one colour), the time from a key press of a digit sent
 // through XTest to the damage that shows it, and its private memory (Private_Clean plus
 // Private_Dirty of /proc/PID/smaps_rollup) once both have settled after their starts and again
-// after the keys. Both programs of a pair are up at once; their keys go in blocks, alternately
-// first, so that a slow moment falls on both. Each pair gives one ratio per figure, program over
-// reference; the ratios printed are the medians over the pairs with their interquartile range.
-// The first pair is a warm-up and not counted. It asserts nothing.
+// after the keys, then also its written part (Private_Dirty) alone. Both programs of a pair are up
+// at once; their keys go in blocks, alternately first, so that a slow moment falls on both. Each
+// pair gives one ratio per figure, program over reference; the ratios printed are the medians over
+// the pairs with their interquartile range. The first pair is a warm-up and not counted. It asserts
+// nothing.
 //   gtk_window_launcher [--pairs=N] [--keys=N] PROGRAM [ARGUMENT...] -- REFERENCE [ARGUMENT...]
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
