@@ -10,3 +10,5 @@ for preset in bench bench-soft; do
     build/$preset/bench/conversions_bench --pairs=31
 done
 build/bench/bench/long_display_bench --pairs=15
+# The native window against a bare GTK 3 window: a few pairs of starts, a few keys each.
+bash bench/gtk_window/run.sh 5 20
