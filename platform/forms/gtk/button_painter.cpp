@@ -40,7 +40,7 @@ ButtonColours theme_button_colours(GtkWidget* widget) noexcept {
 }
 
 void draw_button(cairo_t* cr, const Bounds& bounds, ButtonState state, const ButtonColours& colours,
-                 PangoLayout* layout, const std::string& caption) noexcept {
+                 PangoLayout* caption) noexcept {
     const double x = bounds.left;
     const double y = bounds.top;
     const double w = bounds.width;
@@ -68,16 +68,15 @@ void draw_button(cairo_t* cr, const Bounds& bounds, ButtonState state, const But
             cairo_stroke(cr);
         }
     }
-    pango_layout_set_text(layout, caption.c_str(), static_cast<int>(caption.size()));
     int text_width = 0;
     int text_height = 0;
-    pango_layout_get_pixel_size(layout, &text_width, &text_height);
+    pango_layout_get_pixel_size(caption, &text_width, &text_height);
     cairo_rectangle(cr, x + 2, y + 2, w - 4, h - 4);
     cairo_clip(cr);
     gdk_cairo_set_source_rgba(cr, &colours.text);
     cairo_move_to(cr, x + (bounds.width - text_width) / 2 + shift,
                   y + (bounds.height - text_height) / 2 + shift);
-    pango_cairo_show_layout(cr, layout);
+    pango_cairo_show_layout(cr, caption);
     cairo_restore(cr);
 }
 

@@ -5,8 +5,6 @@
 
 #include <gtk/gtk.h>
 
-#include <string>
-
 #include "forms/button_set.h"
 #include "forms/controls.h"
 
@@ -23,8 +21,8 @@ struct ButtonColours {
 // text, the selection's background as the hot frame.
 ButtonColours theme_button_colours(GtkWidget* widget) noexcept;
 
-// Draws the button over bounds; caption in the layout's font (layout carries it).
+// Draws the button over bounds with the caption that the layout holds, in its font.
 void draw_button(cairo_t* cr, const Bounds& bounds, ButtonState state, const ButtonColours& colours,
-                 PangoLayout* layout, const std::string& caption) noexcept;
+                 PangoLayout* caption) noexcept;
 
 } // namespace forms::gtk

@@ -168,10 +168,7 @@ void FormWindow::release() noexcept {
         area_ = nullptr;
         entry_ = nullptr;
     }
-    if (captions_) {
-        g_object_unref(captions_);
-        captions_ = nullptr;
-    }
+    release_captions();
     if (entry_style_) {
         g_object_unref(entry_style_);
         entry_style_ = nullptr;
@@ -185,12 +182,45 @@ void FormWindow::lay_out(int ppi) {
                                            height < 0 ? -height : height);
     view_.lay_out(ppi, face->text_height(), face->edit_height());
     typeface_ = std::move(face);
-    if (!captions_) {
-        captions_ = gtk_widget_create_pango_layout(area_, nullptr);
-    }
-    pango_layout_set_font_description(captions_, typeface_->description());
+    make_captions();
     style_entry();
     gtk_widget_queue_resize(area_);
+}
+
+void FormWindow::make_captions() {
+    release_captions();
+    const ButtonSet& buttons = view_.buttons();
+    captions_.resize(static_cast<std::size_t>(buttons.size()));
+    // The area's own context for all of them: its font options and resolution, matched once.
+    PangoContext* context = gtk_widget_get_pango_context(area_);
+    for (int i = 0; i < buttons.size(); ++i) {
+        Caption& caption = captions_[static_cast<std::size_t>(i)];
+        caption.layout = pango_layout_new(context);
+        pango_layout_set_font_description(caption.layout, typeface_->description());
+        caption.text = buttons.button(i).caption;
+        const std::string text = rtl::to_utf8(caption.text);
+        pango_layout_set_text(caption.layout, text.c_str(), static_cast<int>(text.size()));
+    }
+}
+
+void FormWindow::release_captions() noexcept {
+    for (Caption& caption : captions_) {
+        if (caption.layout) {
+            g_object_unref(caption.layout);
+        }
+    }
+    captions_.clear();
+}
+
+PangoLayout* FormWindow::caption_of(int index) {
+    Caption& caption = captions_[static_cast<std::size_t>(index)];
+    const std::u16string& now = view_.buttons().button(index).caption;
+    if (caption.text != now) {
+        caption.text = now;
+        const std::string text = rtl::to_utf8(now);
+        pango_layout_set_text(caption.layout, text.c_str(), static_cast<int>(text.size()));
+    }
+    return caption.layout;
 }
 
 void FormWindow::style_entry() {
@@ -255,10 +285,10 @@ void FormWindow::draw_area(cairo_t* cr) noexcept {
 void FormWindow::draw_keypad(cairo_t* cr) {
     gdk_cairo_set_source_rgba(cr, &colours_.face);
     cairo_paint(cr);
-    if (!captions_) {
+    const ButtonSet& buttons = view_.buttons();
+    if (captions_.size() != static_cast<std::size_t>(buttons.size())) {
         return;
     }
-    const ButtonSet& buttons = view_.buttons();
     for (int i = 0; i < buttons.size(); ++i) {
         const Bounds& b = buttons.bounds(i);
         GdkRectangle place{b.left, b.top, b.width, b.height};
@@ -267,8 +297,7 @@ void FormWindow::draw_keypad(cairo_t* cr) {
             !gdk_rectangle_intersect(&place, &clip, nullptr)) {
             continue;
         }
-        draw_button(cr, b, buttons.state(i), colours_, captions_,
-                    rtl::to_utf8(buttons.button(i).caption));
+        draw_button(cr, b, buttons.state(i), colours_, caption_of(i));
     }
 }
 

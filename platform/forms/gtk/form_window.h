@@ -14,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "forms/form_view.h"
 #include "forms/gtk/button_painter.h"
@@ -75,6 +77,9 @@ class FormWindow final : public AreaClient {
     void release() noexcept;
     void lay_out(int ppi);
     void draw_keypad(cairo_t* cr);
+    void make_captions();
+    void release_captions() noexcept;
+    PangoLayout* caption_of(int index);
     void style_entry();
     bool input_dropped() const noexcept;
     KeyTarget key_target() const noexcept;
@@ -96,7 +101,12 @@ class FormWindow final : public AreaClient {
     GtkCssProvider* entry_style_ = nullptr; // we own it
     std::unique_ptr<Typeface> typeface_;
     std::unique_ptr<EntryPeer> peer_;
-    PangoLayout* captions_ = nullptr; // we own it
+    // One caption per button, shaped once per resolution.
+    struct Caption {
+        PangoLayout* layout = nullptr; // we own it
+        std::u16string text;           // what it holds
+    };
+    std::vector<Caption> captions_;
     ButtonColours colours_;
     std::deque<int> deferred_clicks_;
     guint deferred_source_ = 0;

@@ -14,9 +14,9 @@ struct FrameExtents {
     int bottom = 0;
 };
 
-// Realizes the toplevel and asks the window manager; all zero on a display without a window
-// manager that answers such requests, or not an X display. Waits at most about 200 ms for the
-// answer. Never throws.
+// Realizes the toplevel and asks the window manager; all zero, the toplevel left unrealized,
+// on a display without a window manager that answers such requests, or not an X display.
+// Waits at most about 200 ms for the answer. Never throws.
 FrameExtents frame_extents_before_map(GtkWidget* toplevel) noexcept;
 
 } // namespace forms::gtk

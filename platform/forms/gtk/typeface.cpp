@@ -3,7 +3,6 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 
-#include <memory>
 #include <stdexcept>
 #include <strings.h>
 
@@ -13,24 +12,15 @@ namespace {
 // Debian's fonts-wine puts Tahoma here, outside fontconfig's own folders.
 constexpr const char* wine_fonts = "/usr/share/wine/fonts";
 
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-// Whether fontconfig has the face itself, not a substitute for it.
-bool face_installed(const std::string& face) {
-    const Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str())));
-    if (!wanted) {
-        return false;
+// Whether the loaded font is the face itself, not a substitute that fontconfig found for it.
+bool is_face(PangoFont* font, const std::string& face) noexcept {
+    PangoFontDescription* loaded = pango_font_describe(font);
+    const char* family = loaded ? pango_font_description_get_family(loaded) : nullptr;
+    const bool same = family && strcasecmp(family, face.c_str()) == 0;
+    if (loaded) {
+        pango_font_description_free(loaded);
     }
-    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
-    FcDefaultSubstitute(wanted.get());
-    FcResult result = FcResultNoMatch;
-    const Pattern found(FcFontMatch(nullptr, wanted.get(), &result));
-    FcChar8* family = nullptr;
-    return found && FcPatternGetString(found.get(), FC_FAMILY, 0, &family) == FcResultMatch &&
-           family && strcasecmp(reinterpret_cast<const char*>(family), face.c_str()) == 0;
+    return same;
 }
 
 std::string theme_family(GtkWidget* widget) {
@@ -82,12 +72,23 @@ void add_application_fonts() noexcept {
 }
 
 Typeface::Typeface(GtkWidget* widget, const std::string& face, int pixels) : pixels_(pixels) {
-    family_ = face_installed(face) ? face : theme_family(widget);
     description_ = pango_font_description_new();
-    pango_font_description_set_family(description_, family_.c_str());
+    pango_font_description_set_family(description_, face.c_str());
     pango_font_description_set_absolute_size(description_, pixels * PANGO_SCALE);
     PangoContext* context = gtk_widget_get_pango_context(widget);
-    if (PangoFont* font = pango_context_load_font(context, description_)) {
+    // One match for the face: the font that Pango loads for it tells whether it is there.
+    PangoFont* font = pango_context_load_font(context, description_);
+    if (font && is_face(font, face)) {
+        family_ = face;
+    } else {
+        if (font) {
+            g_object_unref(font);
+        }
+        family_ = theme_family(widget);
+        pango_font_description_set_family(description_, family_.c_str());
+        font = pango_context_load_font(context, description_);
+    }
+    if (font) {
         text_height_ = clipping_height(font, pixels);
         g_object_unref(font);
     }
