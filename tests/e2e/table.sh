@@ -31,15 +31,33 @@ button_rect() {
                                 END { exit !found }' "$e2e_tables/keypad.tsv"
 }
 
-# run_steps: performs row_steps through the shell's actions.
+# keypad_decimal: prints the key name that makes xdotool press the keypad's decimal key as with
+# Num Lock on: its second level in the current layout (KP_Decimal in us, KP_Separator in de).
+# Naming a key symbol that the layout lacks would bind a spare key instead.
+keypad_decimal() {
+    local keymap symbol
+    # Whole outputs first: a reader that stops early would break the pipe.
+    keymap=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null)
+    symbol=$(awk '/key <KPDL>/ { found = 1 } found { key = key $0 } found && /};/ { found = 0 }
+                  END { print key }' <<<"$keymap" |
+        sed -n 's/.*\[ *[A-Za-z_]*, *\([A-Za-z_]*\) *\].*/\1/p')
+    [ -n "$symbol" ] || fail "the layout has no keypad decimal key"
+    printf '%s' "$symbol"
+}
+
+# run_steps: performs row_steps through the shell's actions. In key steps, <KPDL> stands for
+# the keypad's decimal key.
 run_steps() {
-    local step verb argument caption left top width height words
+    local step verb argument caption left top width height words index
     for step in "${row_steps[@]}"; do
         verb=${step%% *}
         argument=${step#* }
         case $verb in
         key)
             read -r -a words <<<"$argument"
+            for index in "${!words[@]}"; do
+                [ "${words[index]}" != "<KPDL>" ] || words[index]=$(keypad_decimal)
+            done
             xdotool key "${words[@]}"
             ;;
         type) xdotool type --delay 20 "$argument" ;;
