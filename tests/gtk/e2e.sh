@@ -128,23 +128,23 @@ put_on_clipboard() {
     done
 }
 
-# read_display: copies the display with Ctrl+C and prints what the X clipboard then holds; a
-# marker put there first tells a fresh copy from an old one.
+# read_display: copies the display with Ctrl+C and sets shown to what the X clipboard then
+# holds; a marker put there first tells a fresh copy from an old one.
 read_display() {
-    local marker="not copied $RANDOM$RANDOM" seen deadline=$((SECONDS + 5))
+    local marker="not copied $RANDOM$RANDOM" deadline=$((SECONDS + 5))
     put_on_clipboard "$marker"
     xdotool key ctrl+c
-    until seen=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$seen" != "$marker" ]; do
+    until shown=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$shown" != "$marker" ]; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.05
     done
-    printf '%s' "$seen"
 }
 
 expect_display() {
-    local seen="" deadline=$((SECONDS + 15))
-    until seen=$(read_display) && [ "$seen" = "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "the display reads '${seen:0:80}' (${#seen} characters), not '${1:0:80}' (${#1} characters)"
+    local deadline=$((SECONDS + 15))
+    shown=""
+    until read_display && [ "$shown" = "$1" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the display reads '${shown:0:80}' (${#shown} characters), not '${1:0:80}' (${#1} characters)"
         sleep 0.1
     done
 }
@@ -163,9 +163,22 @@ capture_rect() {
     xwd -silent -id "$xid" | /usr/bin/convert xwd:- -crop "$4x$5+$2+$3" +repage "$1"
 }
 
-# differing A B: how many pixels of two pictures of the same size differ.
-differing() {
-    /usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true
+# compare_pictures A B: sets differ to how many pixels of two pictures of one size differ.
+compare_pictures() {
+    local status=0
+    differ=$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1) || status=$?
+    # 1: they differ; anything else but 0 is a failure to compare.
+    [ "$status" -le 1 ] || fail "could not compare $1 and $2: $differ"
+}
+
+# same_pictures A B, other_pictures A B: whether two pictures are alike, pixel for pixel.
+same_pictures() {
+    compare_pictures "$1" "$2"
+    [ "$differ" = 0 ]
+}
+other_pictures() {
+    compare_pictures "$1" "$2"
+    [ "$differ" != 0 ]
 }
 
 # ink_columns FILE: the first and last columns that hold a pixel much darker than the
@@ -180,7 +193,7 @@ ink_columns() {
 
 # expect_entry_changes BEFORE AFTER WHAT: the display's picture is another after WHAT.
 expect_entry_changes() {
-    [ "$(differing "$1" "$2")" != 0 ] || fail "the display looks the same after $3"
+    other_pictures "$1" "$2" || fail "the display looks the same after $3"
 }
 
 # wait_exit: waits for the program to end; status is its exit status.
@@ -238,7 +251,7 @@ poke_while_box() {
     xdotool type --delay 20 '9+'
     xdotool mousemove --window "$xid" 26 46 click 1
     xdotool mousemove --window "$xid" 187 46 click 1
-    xdotool key --window "$xid" 8 BackSpace Escape
+    xdotool key --window "$xid" 8 BackSpace
     xdotool mousemove --window "$xid" 5 5
     sleep 0.3
     [ -n "$(box_window)" ] || fail "the box went away under input meant for the window"
@@ -278,9 +291,7 @@ expect_drawn_as_fresh() {
     expect_display "$1"
     capture_entry "$work/fresh.png"
     stop_program
-    local differ
-    differ=$(differing "$work/shown.png" "$work/fresh.png")
-    if [ "$differ" != 0 ]; then
+    if ! same_pictures "$work/shown.png" "$work/fresh.png"; then
         cp "$work/shown.png" "$failures/gtk.$name.display.png"
         cp "$work/fresh.png" "$failures/gtk.$name.fresh.png"
         fail "the display '$1' differs from a fresh one's in $differ pixels (gtk.$name.display.png, gtk.$name.fresh.png)"
@@ -333,7 +344,7 @@ first_character)
     xdotool key Escape
     expect_display 0
     capture_entry "$work/after.png"
-    [ "$(differing "$work/start.png" "$work/after.png")" = 0 ] ||
+    same_pictures "$work/start.png" "$work/after.png" ||
         fail "after CE the display's 0 is not drawn as at the start"
     ;;
 display_view)
@@ -366,7 +377,7 @@ long_display)
     xdotool key BackSpace
     expect_display "$many"
     capture_entry "$work/after.png"
-    [ "$(differing "$work/before.png" "$work/after.png")" = 0 ] ||
+    same_pictures "$work/before.png" "$work/after.png" ||
         fail "after Backspace the long display is not drawn as before the 7"
     huge=$(printf '2%.0s' {1..20000})
     shell_paste "$huge"
@@ -396,7 +407,7 @@ hover_leaves)
             xdotool mousemove --window "$xid" $((left + width / 2)) $((top + height / 2))
             deadline=$((SECONDS + 3))
             until capture_rect "$work/now.png" "$left" "$top" "$width" "$height" &&
-                [ "$(differing "$work/rest.png" "$work/now.png")" != 0 ]; do
+                other_pictures "$work/rest.png" "$work/now.png"; do
                 [ $SECONDS -lt $deadline ] || fail "'$caption' shows no hover ($round)"
                 sleep 0.05
             done
@@ -407,7 +418,7 @@ hover_leaves)
             esac
             deadline=$((SECONDS + 3))
             until capture_rect "$work/now.png" "$left" "$top" "$width" "$height" &&
-                [ "$(differing "$work/rest.png" "$work/now.png")" = 0 ]; do
+                same_pictures "$work/rest.png" "$work/now.png"; do
                 [ $SECONDS -lt $deadline ] ||
                     fail "'$caption' keeps its hover look after the pointer left ($round)"
                 sleep 0.05
@@ -423,7 +434,7 @@ box_blocks_input)
     wait_box "Não é possível fazer Divisões por zero!"
     poke_while_box
     xdotool type --delay 20 '12345'
-    xdotool key KP_7 KP_Add Escape
+    xdotool key KP_7 KP_Add BackSpace
     dismiss_box
     expect_display 0
     shell_click 26 46
