@@ -16,47 +16,83 @@ using forms::ControlSpec;
 constexpr int button_width = 37;
 constexpr int button_height = 22;
 
-// A keypad button: its name read aloud is its caption unless given, its shortcut the key
-// that FormKeyPress maps to it.
-constexpr ControlSpec button(std::u16string_view name, int left, int top,
-                             std::u16string_view caption, std::string_view on_click,
-                             std::u16string_view shortcut, std::u16string_view spoken = {},
-                             int width = button_width) {
-    return {ControlKind::speed_button,
-            name,
-            {left, top, width, button_height},
-            caption,
-            on_click,
-            true,
-            0,
-            spoken,
-            shortcut};
+constexpr forms::Bounds at(int left, int top, int width = button_width) {
+    return {left, top, width, button_height};
 }
 
-// Creation order, positions at 96 pixels per inch, captions and click handlers.
-constexpr std::array controls{
-    button(u"Sbt1", 8, 35, u"1", "Sbt1Click", u"1"),
-    button(u"Sbt2", 48, 35, u"2", "Sbt2Click", u"2"),
-    button(u"Sbt3", 89, 35, u"3", "Sbt3Click", u"3"),
-    button(u"Sbtsomar", 128, 35, u"+", "SbtsomarClick", u"+", u"Plus"),
-    button(u"Sbtigual", 169, 35, u"=", "SbtigualClick", u"Enter", u"Equals"),
-    button(u"Sbt4", 8, 65, u"4", "Sbt4Click", u"4"),
-    button(u"Sbt5", 48, 65, u"5", "Sbt5Click", u"5"),
-    button(u"Sbt6", 89, 65, u"6", "Sbt6Click", u"6"),
-    button(u"Sbtsubtrair", 128, 65, u"-", "SbtsubtrairClick", u"-", u"Minus"),
-    button(u"Sbtbackspace", 169, 65, u"<--", "SbtbackspaceClick", u"Backspace", u"Backspace"),
-    button(u"Sbt7", 8, 93, u"7", "Sbt7Click", u"7"),
-    button(u"Sbt8", 48, 93, u"8", "Sbt8Click", u"8"),
-    button(u"Sbt9", 89, 93, u"9", "Sbt9Click", u"9"),
-    button(u"Sbtmultiplicar", 128, 93, u"*", "SbtmultiplicarClick", u"*", u"Multiply"),
-    button(u"Sbtce", 169, 93, u"CE", "SbtceClick", u"Escape", u"Clear entry"),
-    button(u"Sbt0", 8, 121, u"0", "Sbt0Click", u"0", {}, 77),
-    button(u"Sbtvirgula", 89, 121, u",", "SbtvirgulaClick", u",", u"Comma"),
-    button(u"Sbtdividir", 128, 121, u"/", "SbtdividirClick", u"/", u"Divide"),
-    button(u"Sbtc", 169, 121, u"C", "SbtcClick", {}, u"Clear"),
-    ControlSpec{
-        ControlKind::edit, u"edtvalor", {8, 8, 200, 21}, u"0", {}, false, 0, u"Display", {}},
+// A button named once: its control and field, its handler "<name>Click", both bound by name.
+#define KEYPAD_KEY(name, caption, keys, spoken, place)                                             \
+    KeypadKey {                                                                                    \
+        u"" #name, caption, #name "Click", keys, spoken, place, &TQuantora::name,                  \
+            &TQuantora::name##Click                                                                \
+    }
+
+// Creation order: row by row, as the buttons are drawn. The keys are the characters that
+// FormKeyPress takes as the button.
+constexpr KeypadKey keys[] = {
+    // clang-format off
+    //         name            caption  keys      spoken          place
+    KEYPAD_KEY(Sbt1,           u"1",    u"1",     u"",            at(8, 35)),
+    KEYPAD_KEY(Sbt2,           u"2",    u"2",     u"",            at(48, 35)),
+    KEYPAD_KEY(Sbt3,           u"3",    u"3",     u"",            at(89, 35)),
+    KEYPAD_KEY(Sbtsomar,       u"+",    u"+",     u"Plus",        at(128, 35)),
+    KEYPAD_KEY(Sbtigual,       u"=",    u"\r=",   u"Equals",      at(169, 35)),
+    KEYPAD_KEY(Sbt4,           u"4",    u"4",     u"",            at(8, 65)),
+    KEYPAD_KEY(Sbt5,           u"5",    u"5",     u"",            at(48, 65)),
+    KEYPAD_KEY(Sbt6,           u"6",    u"6",     u"",            at(89, 65)),
+    KEYPAD_KEY(Sbtsubtrair,    u"-",    u"-",     u"Minus",       at(128, 65)),
+    KEYPAD_KEY(Sbtbackspace,   u"<--",  u"\b",    u"Backspace",   at(169, 65)),
+    KEYPAD_KEY(Sbt7,           u"7",    u"7",     u"",            at(8, 93)),
+    KEYPAD_KEY(Sbt8,           u"8",    u"8",     u"",            at(48, 93)),
+    KEYPAD_KEY(Sbt9,           u"9",    u"9",     u"",            at(89, 93)),
+    KEYPAD_KEY(Sbtmultiplicar, u"*",    u"*",     u"Multiply",    at(128, 93)),
+    KEYPAD_KEY(Sbtce,          u"CE",   u"\x1B",  u"Clear entry", at(169, 93)),
+    KEYPAD_KEY(Sbt0,           u"0",    u"0",     u"",            at(8, 121, 77)),
+    KEYPAD_KEY(Sbtvirgula,     u",",    u",",     u"Comma",       at(89, 121)),
+    KEYPAD_KEY(Sbtdividir,     u"/",    u"/",     u"Divide",      at(128, 121)),
+    KEYPAD_KEY(Sbtc,           u"C",    u"",      u"Clear",       at(169, 121)),
+    // clang-format on
 };
+#undef KEYPAD_KEY
+constexpr std::size_t key_count = std::size(keys);
+
+// How a key is written where it is offered as a shortcut.
+constexpr std::u16string_view shortcut_of(std::u16string_view typed) {
+    if (typed.empty()) {
+        return {};
+    }
+    switch (typed.front()) {
+    case u'\b':
+        return u"Backspace";
+    case u'\r':
+        return u"Enter";
+    case u'\x1B':
+        return u"Escape";
+    default:
+        return typed.substr(0, 1);
+    }
+}
+
+constexpr std::array<ControlSpec, key_count + 1> make_controls() {
+    std::array<ControlSpec, key_count + 1> result{};
+    for (std::size_t i = 0; i < key_count; ++i) {
+        const KeypadKey& key = keys[i];
+        result[i] = {ControlKind::speed_button,
+                     key.name,
+                     key.place,
+                     key.caption,
+                     key.on_click,
+                     true,
+                     0,
+                     key.spoken,
+                     shortcut_of(key.keys)};
+    }
+    result[key_count] = {ControlKind::edit, u"edtvalor", {8, 8, 200, 21}, u"0", {}, false, 0,
+                         u"Display",        {}};
+    return result;
+}
+
+constexpr std::array controls = make_controls();
 
 constexpr forms::Layout quantora_layout{
     "TQUANTORA",
@@ -81,53 +117,25 @@ constexpr forms::Layout quantora_layout{
 
 using Published = forms::Published<TQuantora>;
 
-const Published::Method methods[] = {
-    {"FormCreate", &TQuantora::FormCreate},
-    {"FormKeyPress", &TQuantora::FormKeyPress},
-    {"FormKeyDown", &TQuantora::FormKeyDown},
-    {"Sbt0Click", &TQuantora::Sbt0Click},
-    {"Sbt1Click", &TQuantora::Sbt1Click},
-    {"Sbt2Click", &TQuantora::Sbt2Click},
-    {"Sbt3Click", &TQuantora::Sbt3Click},
-    {"Sbt4Click", &TQuantora::Sbt4Click},
-    {"Sbt5Click", &TQuantora::Sbt5Click},
-    {"Sbt6Click", &TQuantora::Sbt6Click},
-    {"Sbt7Click", &TQuantora::Sbt7Click},
-    {"Sbt8Click", &TQuantora::Sbt8Click},
-    {"Sbt9Click", &TQuantora::Sbt9Click},
-    {"SbtvirgulaClick", &TQuantora::SbtvirgulaClick},
-    {"SbtbackspaceClick", &TQuantora::SbtbackspaceClick},
-    {"SbtceClick", &TQuantora::SbtceClick},
-    {"SbtsomarClick", &TQuantora::SbtsomarClick},
-    {"SbtsubtrairClick", &TQuantora::SbtsubtrairClick},
-    {"SbtmultiplicarClick", &TQuantora::SbtmultiplicarClick},
-    {"SbtdividirClick", &TQuantora::SbtdividirClick},
-    {"SbtigualClick", &TQuantora::SbtigualClick},
-    {"SbtcClick", &TQuantora::SbtcClick},
-};
+const std::array<Published::Method, key_count + 3> methods = [] {
+    std::array<Published::Method, key_count + 3> result{{
+        {"FormCreate", &TQuantora::FormCreate},
+        {"FormKeyPress", &TQuantora::FormKeyPress},
+        {"FormKeyDown", &TQuantora::FormKeyDown},
+    }};
+    for (std::size_t i = 0; i < key_count; ++i) {
+        result[i + 3] = {keys[i].on_click, keys[i].handler};
+    }
+    return result;
+}();
 
-const Published::Field fields[] = {
-    {u"edtvalor", &TQuantora::edtvalor},
-    {u"Sbt1", &TQuantora::Sbt1},
-    {u"Sbt2", &TQuantora::Sbt2},
-    {u"Sbt3", &TQuantora::Sbt3},
-    {u"Sbtsomar", &TQuantora::Sbtsomar},
-    {u"Sbtigual", &TQuantora::Sbtigual},
-    {u"Sbt4", &TQuantora::Sbt4},
-    {u"Sbt5", &TQuantora::Sbt5},
-    {u"Sbt6", &TQuantora::Sbt6},
-    {u"Sbtsubtrair", &TQuantora::Sbtsubtrair},
-    {u"Sbtbackspace", &TQuantora::Sbtbackspace},
-    {u"Sbt7", &TQuantora::Sbt7},
-    {u"Sbt8", &TQuantora::Sbt8},
-    {u"Sbt9", &TQuantora::Sbt9},
-    {u"Sbtmultiplicar", &TQuantora::Sbtmultiplicar},
-    {u"Sbtce", &TQuantora::Sbtce},
-    {u"Sbt0", &TQuantora::Sbt0},
-    {u"Sbtvirgula", &TQuantora::Sbtvirgula},
-    {u"Sbtdividir", &TQuantora::Sbtdividir},
-    {u"Sbtc", &TQuantora::Sbtc},
-};
+const std::array<Published::Field, key_count + 1> fields = [] {
+    std::array<Published::Field, key_count + 1> result{{{u"edtvalor", &TQuantora::edtvalor}}};
+    for (std::size_t i = 0; i < key_count; ++i) {
+        result[i + 1] = {keys[i].name, keys[i].field};
+    }
+    return result;
+}();
 
 const std::u16string mensagem_divisao = u"Não é possível fazer Divisões por zero!";
 
@@ -135,6 +143,10 @@ const std::u16string mensagem_divisao = u"Não é possível fazer Divisões por 
 
 const forms::Layout& TQuantora::layout_description() {
     return quantora_layout;
+}
+
+std::span<const KeypadKey> TQuantora::keypad() {
+    return keys;
 }
 
 TQuantora::TQuantora(forms::Application& application) : forms::Form(application, quantora_layout) {

@@ -1,9 +1,28 @@
 // The main window: its controls, its calculation state and its handlers.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "forms/form.h"
+
+class TQuantora;
+
+// One keypad button, written once: the layout, the tables through which the layout binds it
+// by name, the accessible description and the scripted tool are all made from these.
+struct KeypadKey {
+    std::u16string_view name;    // the control and the field of the form
+    std::u16string_view caption; // drawn on the button
+    std::string_view on_click;   // the handler, bound by name
+    // The characters that FormKeyPress takes as this button; empty for none. The first is
+    // the button's keyboard shortcut.
+    std::u16string_view keys;
+    std::u16string_view spoken; // read aloud; the caption when empty
+    forms::Bounds place;        // at 96 pixels per inch
+    forms::SpeedButton* TQuantora::*field;
+    void (TQuantora::*handler)(forms::Object*);
+};
 
 class TQuantora : public forms::Form {
   public:
@@ -64,6 +83,8 @@ class TQuantora : public forms::Form {
     const std::u16string& estado_operador() const noexcept { return operador; }
 
     static const forms::Layout& layout_description();
+    // The keypad in creation order.
+    static std::span<const KeypadKey> keypad();
 
   private:
     void inicializar_valores();

@@ -36,6 +36,9 @@ TEST(Application, TitleComesFromTheProgramFileName) {
     EXPECT_EQ(forms::title_from_module_path(u"C:\\x.y\\Tool.new.exe"), u"Tool");
     EXPECT_EQ(forms::title_from_module_path(u"Z:\\build\\Quantora.exe"), u"Quantora");
     EXPECT_EQ(forms::title_from_module_path(u"qUANTORA"), u"quantora");
+    EXPECT_EQ(forms::title_from_module_path(u"/usr/local/bin/quantora"), u"quantora");
+    EXPECT_EQ(forms::title_from_module_path(u"/opt/x.y/QUANTORA.bin"), u"Quantora");
+    EXPECT_EQ(forms::title_from_module_path(u"C:/Apps\\sub/Tool.exe"), u"Tool");
 }
 
 class CountingPeer : public forms::EditPeer {

@@ -320,3 +320,36 @@ TEST(EveryKeyCode, OnlyTheKeyTableActs) {
 }
 
 } // namespace
+
+namespace {
+
+// The program's keypad table, from which its layout and the tool's names are made, says
+// which characters act as which button: the same as the key table above, which the sweep
+// holds FormKeyPress to.
+TEST(EveryKeyCode, TheKeypadTableNamesTheKeysThatFormKeyPressTakes) {
+    const auto keypad = TQuantora::keypad();
+    for (const Mapped& m : key_table) {
+        std::string want = m.action;
+        if (want.size() == 1) {
+            want = "Sbt" + want; // a digit acts as its button does
+        } else if (want == "copy" || want == "paste" || want == "cut") {
+            want.clear(); // the display's own, no button's
+        }
+        std::string found;
+        for (const KeypadKey& key : keypad) {
+            if (key.keys.find(m.code) != std::u16string_view::npos) {
+                found += (found.empty() ? "" : " ") + rtl::to_utf8(key.name);
+            }
+        }
+        EXPECT_EQ(found, want) << "code " << unsigned{m.code};
+    }
+    for (const KeypadKey& key : keypad) {
+        for (const char16_t code : key.keys) {
+            EXPECT_TRUE(std::any_of(std::begin(key_table), std::end(key_table),
+                                    [code](const Mapped& m) { return m.code == code; }))
+                << rtl::to_utf8(key.name) << " code " << unsigned{code};
+        }
+    }
+}
+
+} // namespace

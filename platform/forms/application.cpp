@@ -61,7 +61,7 @@ void Application::ShowException(const std::exception_ptr& failure) noexcept {
 }
 
 std::u16string title_from_module_path(std::u16string_view path) {
-    const auto slash = path.rfind(u'\\');
+    const auto slash = path.find_last_of(u"\\/");
     std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
     name = name.substr(0, name.find(u'.'));
     std::u16string title(name);

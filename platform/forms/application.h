@@ -67,8 +67,9 @@ class Application {
     Form* main_form_ = nullptr;
 };
 
-// Derives the title from a module path: the name after the last backslash, cut before its
-// first ".", its first character kept and the others in lower case.
+// Derives the title from a module path (Windows' or a POSIX one): the name after the last
+// backslash or slash, cut before its first ".", its first character kept and the others in
+// lower case.
 std::u16string title_from_module_path(std::u16string_view path);
 
 } // namespace forms

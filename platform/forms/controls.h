@@ -24,6 +24,7 @@ class Object {
 // every shell translates its own.
 using KeyCode = std::uint16_t;
 namespace keys {
+constexpr KeyCode tab = 0x09;
 constexpr KeyCode insert = 0x2D;
 } // namespace keys
 

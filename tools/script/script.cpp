@@ -9,11 +9,11 @@
 namespace script {
 namespace {
 
-constexpr std::array<std::u16string_view, 19> button_names{
-    u"Sbt0",        u"Sbt1",           u"Sbt2",       u"Sbt3",     u"Sbt4",         u"Sbt5",
-    u"Sbt6",        u"Sbt7",           u"Sbt8",       u"Sbt9",     u"Sbtvirgula",   u"Sbtsomar",
-    u"Sbtsubtrair", u"Sbtmultiplicar", u"Sbtdividir", u"Sbtigual", u"Sbtbackspace", u"Sbtce",
-    u"Sbtc"};
+bool is_button_name(std::u16string_view name) {
+    const auto keypad = TQuantora::keypad();
+    return std::any_of(keypad.begin(), keypad.end(),
+                       [name](const KeypadKey& key) { return key.name == name; });
+}
 
 // The control characters that Ctrl+C, Ctrl+X and Ctrl+V type.
 constexpr char16_t ctrl_c = 3;
@@ -101,7 +101,7 @@ class Parser {
             return key(arg);
         }
         if (name == u"click") {
-            if (std::find(button_names.begin(), button_names.end(), arg) == button_names.end()) {
+            if (!is_button_name(arg)) {
                 return ScriptError{"unknown button '" + shown(arg) + "'"};
             }
             return ClickButton{std::u16string(arg)};

@@ -71,15 +71,21 @@ Application::Application(HINSTANCE instance)
     }
     clipboard_.set_owner(handle_);
     // A box blocks every window of the program while it is up.
-    dialogs_.on_box_change = [this] {
+    dialogs_.on_box_opens = [this] {
         for (const auto& window : windows_) {
-            window->input_blocking_changed();
+            window->view().box_opened();
+        }
+    };
+    dialogs_.on_box_closes = [this] {
+        for (const auto& window : windows_) {
+            window->view().box_closed();
         }
     };
 }
 
 Application::~Application() {
-    dialogs_.on_box_change = nullptr;
+    dialogs_.on_box_opens = nullptr;
+    dialogs_.on_box_closes = nullptr;
     dialogs_.set_owner(nullptr);
     clipboard_.set_owner(nullptr);
     windows_.clear();
@@ -90,8 +96,8 @@ Application::~Application() {
 
 void Application::attach(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
-    windows_.push_back(std::make_unique<FormWindow>(form, dialogs_, instance_, icon_, small_icon_,
-                                                    main, main && model_.MainFormOnTaskBar));
+    windows_.push_back(std::make_unique<FormWindow>(form, instance_, icon_, small_icon_, main,
+                                                    main && model_.MainFormOnTaskBar));
     if (main) {
         dialogs_.set_owner(windows_.back()->handle());
     }

@@ -45,12 +45,14 @@ void MessageBoxDialogs::show(const std::u16string& title, const std::u16string& 
     struct Open {
         MessageBoxDialogs& dialogs;
         explicit Open(MessageBoxDialogs& d) : dialogs(d) {
-            ++dialogs.open_boxes_;
-            dialogs.changed();
+            if (dialogs.on_box_opens) {
+                dialogs.on_box_opens();
+            }
         }
         ~Open() {
-            --dialogs.open_boxes_;
-            dialogs.changed();
+            if (dialogs.on_box_closes) {
+                dialogs.on_box_closes();
+            }
         }
         Open(const Open&) = delete;
         Open& operator=(const Open&) = delete;
@@ -58,12 +60,6 @@ void MessageBoxDialogs::show(const std::u16string& title, const std::u16string& 
     const HWND owner = owner_ && IsWindow(owner_) ? owner_ : nullptr;
     const InputFilter filter(owner);
     MessageBoxW(owner, wide(text), wide(title), style | MB_OK);
-}
-
-void MessageBoxDialogs::changed() noexcept {
-    if (on_box_change) {
-        on_box_change();
-    }
 }
 
 void MessageBoxDialogs::show_message(const std::u16string& title, const std::u16string& text) {

@@ -204,13 +204,14 @@ LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,
 }
 
 LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (form_.input_blocked() && is_user_input(message)) {
+    if (form_.view().input_blocked() && is_user_input(message)) {
         // A box is up: nothing may edit the display behind it, whoever posts the input.
         return 0;
     }
     switch (message) {
     case WM_CHAR: {
-        const char16_t key = form_.preview_character(static_cast<char16_t>(wparam));
+        const char16_t key =
+            form_.view().character(static_cast<char16_t>(wparam), KeyTarget::control);
         if (key == 0) {
             return 0;
         }
@@ -218,7 +219,10 @@ LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         break;
     }
     case WM_SETFOCUS:
-        form_.remember_focus(handle_);
+        form_.view().focus_entered(&edit_);
+        break;
+    case WM_KILLFOCUS:
+        form_.view().focus_left();
         break;
     case WM_RBUTTONDOWN:
         // A right click gives the display the focus too, before its context menu opens.

@@ -1,6 +1,7 @@
 #include "forms/win32/form_accessible.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "forms/win32/accessibility_libraries.h"
@@ -28,6 +29,18 @@ void set_child(VARIANT* out, LONG child) noexcept {
 
 void set_empty(VARIANT* out) noexcept {
     out->vt = VT_EMPTY;
+}
+
+LONG role_of(AccessibleRole role) noexcept {
+    switch (role) {
+    case AccessibleRole::push_button:
+        return ROLE_SYSTEM_PUSHBUTTON;
+    case AccessibleRole::text:
+        return ROLE_SYSTEM_TEXT;
+    case AccessibleRole::form:
+        break;
+    }
+    return ROLE_SYSTEM_CLIENT;
 }
 
 // The portable direction of a NAVDIR_ constant; false for one that is none.
@@ -108,9 +121,9 @@ void FormAccessible::mark_live_regions() noexcept {
         return;
     }
     properties_ = static_cast<IAccPropServices*>(services);
-    const AccessibleTree& tree = window_->accessible_tree();
-    for (int id = 1; id <= tree.size(); ++id) {
-        if (dynamic_cast<const Edit*>(tree.control(id))) {
+    const FormView& view = window_->view();
+    for (int id = 1; id <= view.tree().size(); ++id) {
+        if (view.role(id) == AccessibleRole::text) {
             VARIANT polite{};
             polite.vt = VT_I4;
             polite.lVal = live_setting_polite;
@@ -127,9 +140,9 @@ LRESULT FormAccessible::answer(WPARAM wparam) noexcept {
 
 void FormAccessible::disconnect() noexcept {
     if (properties_) {
-        const AccessibleTree& tree = window_->accessible_tree();
-        for (int id = 1; id <= tree.size(); ++id) {
-            if (dynamic_cast<const Edit*>(tree.control(id))) {
+        const FormView& view = window_->view();
+        for (int id = 1; id <= view.tree().size(); ++id) {
+            if (view.role(id) == AccessibleRole::text) {
                 MSAAPROPID property = live_setting_property;
                 properties_->ClearHwndProps(window_->handle(), static_cast<DWORD>(OBJID_CLIENT),
                                             static_cast<DWORD>(id), &property, 1);
@@ -210,30 +223,17 @@ template <class Body> HRESULT FormAccessible::guarded(Body&& body) noexcept {
     }
 }
 
-bool FormAccessible::control_of(const VARIANT& child, const Control*& control) const noexcept {
-    if (child.vt != VT_I4) {
+bool FormAccessible::child_of(const VARIANT& child, int& id) const noexcept {
+    if (child.vt != VT_I4 || !window_->view().valid(static_cast<int>(child.lVal))) {
         return false;
     }
-    if (child.lVal == CHILDID_SELF) {
-        control = nullptr;
-        return true;
-    }
-    control = window_->accessible_tree().control(static_cast<int>(child.lVal));
-    return control != nullptr;
+    id = static_cast<int>(child.lVal);
+    return true;
 }
 
 HRESULT FormAccessible::text(const std::u16string& value, BSTR* out) const noexcept {
     *out = libraries_.sys_alloc_string_len(wide(value), static_cast<UINT>(value.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-const Edit* FormAccessible::display() const noexcept {
-    for (const auto& control : window_->form().controls()) {
-        if (const auto* edit = dynamic_cast<const Edit*>(control.get())) {
-            return edit;
-        }
-    }
-    return nullptr;
 }
 
 RECT FormAccessible::screen_rect(const Control& control) const noexcept {
@@ -267,7 +267,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accChildCount(LONG* count) {
     }
     *count = 0;
     return guarded([&] {
-        *count = window_->accessible_tree().size();
+        *count = window_->view().tree().size();
         return S_OK;
     });
 }
@@ -278,8 +278,8 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accChild(VARIANT child, IDispatch*
     }
     *object = nullptr;
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control) || !control) {
+        int id = 0;
+        if (!child_of(child, id) || id == CHILDID_SELF) {
             return E_INVALIDARG;
         }
         return S_FALSE; // a simple element: the parent answers for it
@@ -292,19 +292,12 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accName(VARIANT child, BSTR* name)
     }
     *name = nullptr;
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        if (control) {
-            return control->accessible_name.empty() ? S_FALSE
-                                                    : text(control->accessible_name, name);
-        }
-        const int length = GetWindowTextLengthW(window_->handle());
-        std::u16string caption(static_cast<std::size_t>(length) + 1, u'\0');
-        const int copied = GetWindowTextW(window_->handle(), wide(caption), length + 1);
-        caption.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-        return text(caption, name);
+        const std::u16string read = window_->view().name(id);
+        return read.empty() && id != CHILDID_SELF ? S_FALSE : text(read, name);
     });
 }
 
@@ -314,15 +307,15 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accValue(VARIANT child, BSTR* valu
     }
     *value = nullptr;
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const Edit* edit = control ? dynamic_cast<const Edit*>(control) : display();
-        if (!edit) {
-            return control ? DISP_E_MEMBERNOTFOUND : S_FALSE;
+        const std::optional<std::u16string> shown = window_->view().value(id);
+        if (!shown) {
+            return id == CHILDID_SELF ? S_FALSE : DISP_E_MEMBERNOTFOUND;
         }
-        return text(edit->text(), value);
+        return text(*shown, value);
     });
 }
 
@@ -340,14 +333,11 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accRole(VARIANT child, VARIANT* ro
     }
     set_empty(role);
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const LONG value = !control                                    ? ROLE_SYSTEM_CLIENT
-                           : dynamic_cast<const SpeedButton*>(control) ? ROLE_SYSTEM_PUSHBUTTON
-                                                                       : ROLE_SYSTEM_TEXT;
-        set_child(role, value);
+        set_child(role, role_of(window_->view().role(id)));
         return S_OK;
     });
 }
@@ -358,37 +348,17 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accState(VARIANT child, VARIANT* s
     }
     set_empty(state);
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const HWND handle = window_->handle();
-        LONG flags = IsWindowVisible(handle) ? 0 : STATE_SYSTEM_INVISIBLE;
-        const HWND focus = GetFocus();
-        if (!control) {
-            flags |= STATE_SYSTEM_FOCUSABLE | (focus == handle ? STATE_SYSTEM_FOCUSED : 0);
-        } else if (const auto* button = dynamic_cast<const SpeedButton*>(control)) {
-            const ButtonSet& buttons = window_->buttons();
-            switch (buttons.state(buttons.index_of(*button))) {
-            case ButtonState::hot:
-                flags |= STATE_SYSTEM_HOTTRACKED;
-                break;
-            case ButtonState::pressed:
-                flags |= STATE_SYSTEM_PRESSED;
-                break;
-            case ButtonState::normal:
-                break;
-            }
-            if (window_->input_blocked()) {
-                flags |= STATE_SYSTEM_UNAVAILABLE;
-            }
-        } else if (const auto* edit = dynamic_cast<const Edit*>(control)) {
-            const HWND own = window_->edit_handle(*edit);
-            flags |= STATE_SYSTEM_FOCUSABLE;
-            if (own && focus == own) {
-                flags |= STATE_SYSTEM_FOCUSED;
-            }
-        }
+        const AccessibleStates now = window_->view().states(id);
+        LONG flags = IsWindowVisible(window_->handle()) ? 0 : STATE_SYSTEM_INVISIBLE;
+        flags |= now.hot ? STATE_SYSTEM_HOTTRACKED : 0;
+        flags |= now.pressed ? STATE_SYSTEM_PRESSED : 0;
+        flags |= now.unavailable ? STATE_SYSTEM_UNAVAILABLE : 0;
+        flags |= now.focusable ? STATE_SYSTEM_FOCUSABLE : 0;
+        flags |= now.focused ? STATE_SYSTEM_FOCUSED : 0;
         set_child(state, flags);
         return S_OK;
     });
@@ -418,14 +388,12 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accKeyboardShortcut(VARIANT child,
     }
     *shortcut = nullptr;
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        if (!control || control->keyboard_shortcut.empty()) {
-            return S_FALSE;
-        }
-        return text(control->keyboard_shortcut, shortcut);
+        const std::u16string key = window_->view().shortcut(id);
+        return key.empty() ? S_FALSE : text(key, shortcut);
     });
 }
 
@@ -435,19 +403,13 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accFocus(VARIANT* focus) {
     }
     set_empty(focus);
     return guarded([&] {
-        const HWND current = GetFocus();
-        if (current == window_->handle()) {
-            set_child(focus, CHILDID_SELF);
-            return S_OK;
+        const FormView& view = window_->view();
+        if (!view.has_focus()) {
+            return S_FALSE;
         }
-        for (const auto& control : window_->form().controls()) {
-            const auto* edit = dynamic_cast<const Edit*>(control.get());
-            if (edit && current && window_->edit_handle(*edit) == current) {
-                set_child(focus, window_->accessible_tree().id_of(*edit));
-                return S_OK;
-            }
-        }
-        return S_FALSE;
+        const Control* control = view.focused_control();
+        set_child(focus, control ? view.id_of(*control) : CHILDID_SELF);
+        return S_OK;
     });
 }
 
@@ -465,14 +427,11 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accDefaultAction(VARIANT child, BS
     }
     *action = nullptr;
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        if (!dynamic_cast<const SpeedButton*>(control)) {
-            return S_FALSE;
-        }
-        return text(u"Press", action);
+        return window_->view().has_default_action(id) ? text(u"Press", action) : S_FALSE;
     });
 }
 
@@ -487,12 +446,12 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accLocation(LONG* left, LONG* top, LON
     }
     *left = *top = *width = *height = 0;
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
         RECT r{};
-        if (control) {
+        if (const Control* control = window_->view().tree().control(id)) {
             r = screen_rect(*control);
         } else {
             GetClientRect(window_->handle(), &r);
@@ -512,12 +471,12 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accNavigate(LONG direction, VARIANT st
     }
     set_empty(end);
     return guarded([&] {
-        const Control* control = nullptr;
+        int id = 0;
         AccessibleTree::Direction way{};
-        if (!control_of(start, control) || !direction_of(direction, way)) {
+        if (!child_of(start, id) || !direction_of(direction, way)) {
             return E_INVALIDARG;
         }
-        const LONG found = window_->accessible_tree().navigate(static_cast<int>(start.lVal), way);
+        const LONG found = window_->view().navigate(id, way);
         if (found == CHILDID_SELF) {
             return S_FALSE;
         }
@@ -540,45 +499,28 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accHitTest(LONG x, LONG y, VARIANT* ch
         if (!PtInRect(&client, p)) {
             return S_FALSE;
         }
-        const AccessibleTree& tree = window_->accessible_tree();
-        const ButtonSet& buttons = window_->buttons();
-        const int button = buttons.hit_test(p.x, p.y);
-        if (button != ButtonSet::none) {
-            set_child(child, tree.id_of(buttons.button(button)));
-            return S_OK;
-        }
-        for (const auto& control : window_->form().controls()) {
-            const RECT r = screen_rect(*control);
-            const POINT screen{x, y};
-            if (dynamic_cast<const Edit*>(control.get()) && PtInRect(&r, screen)) {
-                set_child(child, tree.id_of(*control));
-                return S_OK;
-            }
-        }
-        set_child(child, CHILDID_SELF);
+        set_child(child, window_->view().hit_test(p.x, p.y));
         return S_OK;
     });
 }
 
 HRESULT STDMETHODCALLTYPE FormAccessible::accDoDefaultAction(VARIANT child) {
     return guarded([&] {
-        const Control* control = nullptr;
-        if (!control_of(child, control)) {
+        int id = 0;
+        if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const auto* button = dynamic_cast<const SpeedButton*>(control);
-        if (!button) {
-            return DISP_E_MEMBERNOTFOUND;
-        }
-        // Unavailable while a box is up: the action exists but cannot run now, as on a
-        // disabled control (DISP_E_MEMBERNOTFOUND would say that it has no action at all).
-        if (window_->input_blocked()) {
+        switch (window_->view().default_action(id)) {
+        case ActionResult::done:
+            return S_OK;
+        case ActionResult::unavailable:
+            // The action exists but cannot run now, as on a disabled control
+            // (DISP_E_MEMBERNOTFOUND would say that it has no action at all).
             return E_FAIL;
+        case ActionResult::none:
+            break;
         }
-        // Posted, as a mouse click is queued: the click's rules apply again when it runs (a
-        // box may have come up since), and the caller never waits for a box that it brings.
-        window_->post_click(window_->buttons().index_of(*button));
-        return S_OK;
+        return DISP_E_MEMBERNOTFOUND;
     });
 }
 

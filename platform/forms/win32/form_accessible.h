@@ -1,12 +1,10 @@
 // The accessible object of a form window's client area (MSAA), made at the first request of
-// a client. Its name is the window's caption and its value the text of the form's first edit
-// box; its children are the form's controls as simple elements, numbered and navigated as
-// the window's AccessibleTree says (ids 1 to n in reading order): each speed button a push
-// button whose default action "Press" clicks it as the mouse does (and fails with E_FAIL
-// while a box is up), each edit box a text whose value is its text. Every state and place
-// comes from the form window's queries (the button rules, the controls' bounds). The edit
-// boxes are marked as polite live regions. After disconnect() every call fails with
-// RPC_E_DISCONNECTED and COM's connections to other programs are cut; the object itself goes
+// a client: the MSAA translation of the window's FormView. Its children are simple elements
+// with the view's ids; names, values, roles, states, shortcuts, navigation, hit tests and
+// default actions are the view's, put in MSAA's constants, strings and HRESULTs (the default
+// action "Press" fails with E_FAIL while a box is up). Places are the controls' bounds on the
+// screen. The edit boxes are marked as polite live regions. After disconnect() every call fails
+// with RPC_E_DISCONNECTED and COM's connections to other programs are cut; the object itself goes
 // with its last reference.
 #pragma once
 
@@ -79,13 +77,12 @@ class FormAccessible final : public IAccessible {
     FormAccessible(const FormAccessible&) = delete;
     FormAccessible& operator=(const FormAccessible&) = delete;
 
-    // The control of a child id, nullptr for the object itself; false for an id out of range.
-    bool control_of(const VARIANT& child, const Control*& control) const noexcept;
+    // The id of a child (CHILDID_SELF for the object itself); false for an id out of range.
+    bool child_of(const VARIANT& child, int& id) const noexcept;
     // Runs the body while the window exists, with every failure turned into an HRESULT.
     template <class Body> HRESULT guarded(Body&& body) noexcept;
     HRESULT text(const std::u16string& value, BSTR* out) const noexcept;
     RECT screen_rect(const Control& control) const noexcept;
-    const Edit* display() const noexcept;
     void mark_live_regions() noexcept;
 
     LONG references_ = 1;

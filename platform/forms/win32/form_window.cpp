@@ -80,10 +80,9 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
 
 } // namespace
 
-FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
-                       HICON small_icon, bool main_form, bool on_task_bar)
-    : form_(form), dialogs_(dialogs), buttons_(form), tree_(form.controls()),
-      main_form_(main_form) {
+FormWindow::FormWindow(Form& form, HINSTANCE instance, HICON icon, HICON small_icon, bool main_form,
+                       bool on_task_bar)
+    : form_(form), view_(form), main_form_(main_form) {
     // No destructor runs after a failed constructor: until the end, a failure destroys what
     // was made, so that no window keeps a pointer to us and the font does not leak.
     struct Undo {
@@ -107,8 +106,8 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
         style_ |= WS_THICKFRAME;
     }
     ex_style_ = on_task_bar ? WS_EX_APPWINDOW : 0;
-    const SIZE outer =
-        outer_size(client_width_, client_height_, style_, ex_style_, pixels_per_inch_);
+    const SIZE outer = outer_size(view_.layout().client_width, view_.layout().client_height, style_,
+                                  ex_style_, view_.pixels_per_inch());
     const std::u16string caption(settings.caption);
     // The stored position is 0, 0 until the first show centres the window.
     CreateWindowExW(ex_style_, wide(class_name), wide(caption), style_, 0, 0, outer.cx, outer.cy,
@@ -118,19 +117,29 @@ FormWindow::FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instanc
     }
     // The monitor that the window is on may have another resolution than the system's.
     const int monitor_ppi = window_resolution(handle_);
-    if (monitor_ppi != pixels_per_inch_) {
+    if (monitor_ppi != view_.pixels_per_inch()) {
         lay_out(monitor_ppi);
     }
     fit_frame(nullptr);
     painter_.open(handle_, high_contrast_on());
-    buttons_.on_state_change = [this](int index) { button_changed(index); };
+    view_.on_button_change = [this](int index) { button_changed(index); };
+    view_.on_blocking_change = [this] { blocking_changed(); };
+    view_.on_focus_request = [this](Control& control) {
+        const auto* edit = dynamic_cast<const Edit*>(&control);
+        if (const HWND target = edit ? edit_handle(*edit) : nullptr) {
+            SetFocus(target);
+        }
+    };
+    // Queued as a mouse click is: the click's rules apply again when it runs (a box may have
+    // come up since), and a caller from another program never waits for a box it brings.
+    view_.defer_click = [this](int button) { post_click(button); };
 
     for (const auto& control : form.controls()) {
         if (auto* edit = dynamic_cast<Edit*>(control.get())) {
             edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
         }
     }
-    form.announcements().announce = [this](const Edit& edit) { announce(edit); };
+    view_.on_announce = [this](const Edit& edit) { announce(edit); };
     undo.self = nullptr;
 }
 
@@ -143,7 +152,11 @@ void FormWindow::release() noexcept {
         destroying_ = true;
         DestroyWindow(handle_);
     }
-    form_.announcements().announce = nullptr;
+    view_.on_announce = nullptr;
+    view_.on_button_change = nullptr;
+    view_.on_blocking_change = nullptr;
+    view_.on_focus_request = nullptr;
+    view_.defer_click = nullptr;
     edits_.clear();
     if (font_) {
         DeleteObject(font_);
@@ -157,21 +170,13 @@ void FormWindow::lay_out(int ppi) {
         // Out of GDI resources: the window stays as it is, readable at the old resolution.
         throw std::runtime_error("The window's font could not be made for the new resolution");
     }
-    ScaledLayout scaled;
     try {
-        scaled = scaled_layout(form_.layout(), face.text_height, face.edit_height);
+        view_.lay_out(ppi, face.text_height, face.edit_height);
     } catch (...) {
         DeleteObject(face.font);
         throw;
     }
-    const auto controls = form_.controls();
-    for (std::size_t i = 0; i < controls.size() && i < scaled.controls.size(); ++i) {
-        controls[i]->set_bounds(scaled.controls[i]);
-    }
-    pixels_per_inch_ = ppi;
     text_height_ = face.text_height;
-    client_width_ = scaled.client_width;
-    client_height_ = scaled.client_height;
     const HFONT previous = font_;
     font_ = face.font;
     for (auto& edit : edits_) {
@@ -183,8 +188,10 @@ void FormWindow::lay_out(int ppi) {
 }
 
 void FormWindow::fit_frame(const POINT* top_left) noexcept {
+    const int client_width = view_.layout().client_width;
+    const int client_height = view_.layout().client_height;
     const SIZE outer =
-        outer_size(client_width_, client_height_, style_, ex_style_, pixels_per_inch_);
+        outer_size(client_width, client_height, style_, ex_style_, view_.pixels_per_inch());
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (top_left ? 0 : SWP_NOMOVE);
     SetWindowPos(handle_, nullptr, top_left ? top_left->x : 0, top_left ? top_left->y : 0, outer.cx,
                  outer.cy, flags);
@@ -192,8 +199,8 @@ void FormWindow::fit_frame(const POINT* top_left) noexcept {
     // leaves the client area at the layout's size.
     RECT client{};
     GetClientRect(handle_, &client);
-    const int wider = client_width_ - client.right;
-    const int taller = client_height_ - client.bottom;
+    const int wider = client_width - client.right;
+    const int taller = client_height - client.bottom;
     if (wider != 0 || taller != 0) {
         SetWindowPos(handle_, nullptr, 0, 0, outer.cx + wider, outer.cy + taller,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -216,7 +223,7 @@ void FormWindow::change_resolution(int ppi, const RECT* suggested) {
     // Styles are drawn for a resolution, and the faces kept were drawn at the old one.
     painter_.open(handle_, high_contrast_on());
     InvalidateRect(handle_, nullptr, FALSE);
-    for (int id = 1; id <= tree_.size(); ++id) {
+    for (int id = 1; id <= view_.tree().size(); ++id) {
         NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, handle_, OBJID_CLIENT, id);
     }
 }
@@ -247,53 +254,13 @@ bool FormWindow::take_key_down(const MSG& message) {
     if (message.hwnd != handle_ && !IsChild(handle_, message.hwnd)) {
         return false;
     }
+    if (message.wParam == 0 || message.wParam > 0xFFFF) {
+        return false;
+    }
     const ShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
                            GetKeyState(VK_MENU) < 0};
-    if (message.wParam == VK_TAB && !shift.control && !shift.alt) {
-        focus_next_tab_stop(shift.shift);
-        return true;
-    }
-    if (input_blocked() || message.wParam == 0 || message.wParam > 0xFFFF) {
-        return false;
-    }
-    if (message.hwnd != handle_ && !form_.layout().settings.key_preview) {
-        return false;
-    }
-    return form_.key_down_event(static_cast<KeyCode>(message.wParam), shift) == 0;
-}
-
-void FormWindow::focus_next_tab_stop(bool backward) noexcept {
-    std::vector<EditWindow*> stops;
-    for (const auto& edit : edits_) {
-        if (edit->edit().tab_stop && edit->handle() && IsWindowVisible(edit->handle()) &&
-            IsWindowEnabled(edit->handle())) {
-            stops.push_back(edit.get());
-        }
-    }
-    if (stops.empty()) {
-        return;
-    }
-    std::stable_sort(stops.begin(), stops.end(), [](const EditWindow* a, const EditWindow* b) {
-        return a->edit().tab_order < b->edit().tab_order;
-    });
-    const HWND focus = GetFocus();
-    const auto current = std::find_if(
-        stops.begin(), stops.end(), [focus](const EditWindow* e) { return e->handle() == focus; });
-    std::size_t next = 0;
-    if (current != stops.end()) {
-        const auto index = static_cast<std::size_t>(current - stops.begin());
-        next = backward ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
-    } else if (backward) {
-        next = stops.size() - 1;
-    }
-    SetFocus(stops[next]->handle());
-}
-
-char16_t FormWindow::preview_character(char16_t key) noexcept {
-    if (!form_.layout().settings.key_preview) {
-        return key;
-    }
-    return form_.key_press_event(key);
+    const KeyTarget target = message.hwnd == handle_ ? KeyTarget::form : KeyTarget::control;
+    return view_.key_down(static_cast<KeyCode>(message.wParam), shift, target) == 0;
 }
 
 void FormWindow::report_failure() noexcept {
@@ -316,7 +283,7 @@ void FormWindow::post_click(int button) noexcept {
 }
 
 RECT FormWindow::button_rect(int index) const noexcept {
-    const Bounds& b = buttons_.bounds(index);
+    const Bounds& b = view_.buttons().bounds(index);
     return RECT{b.left, b.top, b.left + b.width, b.top + b.height};
 }
 
@@ -324,16 +291,17 @@ void FormWindow::button_changed(int index) noexcept {
     const RECT r = button_rect(index);
     InvalidateRect(handle_, &r, FALSE);
     NotifyWinEvent(EVENT_OBJECT_STATECHANGE, handle_, OBJID_CLIENT,
-                   tree_.id_of(buttons_.button(index)));
+                   view_.id_of(view_.buttons().button(index)));
 }
 
-void FormWindow::input_blocking_changed() noexcept {
+void FormWindow::blocking_changed() noexcept {
     if (!handle_) {
         return;
     }
-    for (int i = 0; i < buttons_.size(); ++i) {
+    const ButtonSet& buttons = view_.buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
         NotifyWinEvent(EVENT_OBJECT_STATECHANGE, handle_, OBJID_CLIENT,
-                       tree_.id_of(buttons_.button(i)));
+                       view_.id_of(buttons.button(i)));
     }
 }
 
@@ -348,28 +316,28 @@ void FormWindow::track_leave() noexcept {
 }
 
 void FormWindow::on_left_button_down(LPARAM point) {
-    if (buttons_.press(GET_X_LPARAM(point), GET_Y_LPARAM(point), input_blocked())) {
+    if (view_.pointer_down(GET_X_LPARAM(point), GET_Y_LPARAM(point))) {
         SetCapture(handle_);
         track_leave();
     }
 }
 
 void FormWindow::on_mouse_move(LPARAM point) {
-    buttons_.move(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+    view_.pointer_move(GET_X_LPARAM(point), GET_Y_LPARAM(point));
     if (!tracking_leave_) {
         track_leave();
     }
 }
 
 void FormWindow::on_left_button_up(LPARAM point) {
-    if (!buttons_.capturing()) {
+    if (!view_.buttons().capturing()) {
         return;
     }
-    const int clicked = buttons_.release(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+    const int clicked = view_.pointer_up(GET_X_LPARAM(point), GET_Y_LPARAM(point));
     ReleaseCapture();
     track_leave();
     if (clicked != ButtonSet::none) {
-        buttons_.click(clicked, input_blocked());
+        view_.click(clicked);
     }
 }
 
@@ -377,7 +345,7 @@ void FormWindow::announce(const Edit& edit) noexcept {
     if (!handle_) {
         return;
     }
-    const LONG child = tree_.id_of(edit);
+    const LONG child = view_.id_of(edit);
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, handle_, OBJID_CLIENT, child);
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, handle_, OBJID_CLIENT, child);
@@ -423,11 +391,12 @@ void FormWindow::paint(HDC dc, const RECT& area) {
     const HBRUSH background =
         GetSysColorBrush(form_.layout().settings.button_face_colour ? COLOR_BTNFACE : COLOR_WINDOW);
     FillRect(target, &area, background);
-    for (int i = 0; i < buttons_.size(); ++i) {
+    const ButtonSet& buttons = view_.buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
         const RECT r = button_rect(i);
         RECT overlap{};
         if (IntersectRect(&overlap, &r, &area)) {
-            painter_.draw(target, r, buttons_.state(i), buttons_.button(i).caption, background);
+            painter_.draw(target, r, buttons.state(i), buttons.button(i).caption, background);
         }
     }
     SelectObject(target, previous_font);
@@ -470,14 +439,19 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     }
-    case WM_CHAR:
-        if (!input_blocked()) {
-            const char16_t key = form_.key_press_event(static_cast<char16_t>(wparam));
-            if (key != 0) {
-                return DefWindowProcW(handle_, message, key, lparam);
-            }
+    case WM_CHAR: {
+        const char16_t key = view_.character(static_cast<char16_t>(wparam), KeyTarget::form);
+        if (key != 0) {
+            return DefWindowProcW(handle_, message, key, lparam);
         }
         return 0;
+    }
+    case WM_SETFOCUS:
+        view_.focus_entered(nullptr);
+        break;
+    case WM_KILLFOCUS:
+        view_.focus_left();
+        break;
     case WM_COMMAND:
         if (HIWORD(wparam) == EN_CHANGE) {
             for (auto& edit : edits_) {
@@ -498,12 +472,12 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_MOUSELEAVE:
         tracking_leave_ = false;
-        buttons_.leave();
+        view_.pointer_left();
         return 0;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
-        if (buttons_.capturing() && reinterpret_cast<HWND>(lparam) != handle_) {
-            buttons_.cancel_press();
+        if (view_.buttons().capturing() && reinterpret_cast<HWND>(lparam) != handle_) {
+            view_.capture_lost();
             if (message == WM_CANCELMODE && GetCapture() == handle_) {
                 ReleaseCapture();
             }
@@ -511,15 +485,15 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         break;
     case click_button_message:
-        buttons_.click(static_cast<int>(wparam), input_blocked());
+        view_.click(static_cast<int>(wparam));
         return 0;
     case WM_GETOBJECT:
         return answer_object_request(wparam, lparam);
     case WM_ACTIVATE:
         if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) {
-            const bool back_to_control =
-                last_focus_ && IsWindow(last_focus_) && IsChild(handle_, last_focus_);
-            SetFocus(back_to_control ? last_focus_ : handle_);
+            const auto* edit = dynamic_cast<const Edit*>(view_.focus_on_activation());
+            const HWND control = edit ? edit_handle(*edit) : nullptr;
+            SetFocus(control && IsWindow(control) ? control : handle_);
         }
         return 0;
     case WM_THEMECHANGED:

@@ -1,7 +1,7 @@
-// The native window of a Form: the fixed frame, the font and the layout at its monitor's
-// resolution (again whenever that changes), the windowless speed buttons (pointer messages
-// handed to their rules, painted from their state), the accessible object of its client area,
-// the key preview, the focus rules and the centring at first show.
+// The native window of a Form, translating for its FormView: the fixed frame, the font and
+// the layout at its monitor's resolution (again whenever that changes), the windowless speed
+// buttons (pointer messages handed to the view, painted from its state), the accessible object
+// of its client area, keys and focus reported to the view, and the centring at first show.
 #pragma once
 
 #include <windows.h>
@@ -9,11 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "forms/accessible_tree.h"
-#include "forms/button_set.h"
 #include "forms/form.h"
+#include "forms/form_view.h"
 #include "forms/win32/button_painter.h"
-#include "forms/win32/dialogs.h"
 #include "forms/win32/edit_window.h"
 
 namespace forms::win32 {
@@ -30,17 +28,20 @@ class FormWindow {
     // window ends the message loop. on_task_bar: the window carries the program's task-bar
     // button. Throws std::runtime_error when a window cannot be created, having destroyed
     // what it had made.
-    FormWindow(Form& form, MessageBoxDialogs& dialogs, HINSTANCE instance, HICON icon,
-               HICON small_icon, bool main_form, bool on_task_bar);
+    FormWindow(Form& form, HINSTANCE instance, HICON icon, HICON small_icon, bool main_form,
+               bool on_task_bar);
     ~FormWindow();
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
     Form& form() const noexcept { return form_; }
+    // The portable view that every rule of the window is asked of.
+    FormView& view() noexcept { return view_; }
+    const FormView& view() const noexcept { return view_; }
     HWND handle() const noexcept { return handle_; }
     HFONT font() const noexcept { return font_; }
     // Resolution and text height of "0" that the layout was scaled for.
-    int pixels_per_inch() const noexcept { return pixels_per_inch_; }
+    int pixels_per_inch() const noexcept { return view_.pixels_per_inch(); }
     int text_height() const noexcept { return text_height_; }
     bool themed() const noexcept { return painter_.themed(); }
 
@@ -49,32 +50,21 @@ class FormWindow {
     void show();
 
     // True for a message that the window's key-down processing takes for itself: Tab and
-    // Shift+Tab, for focus navigation, and every key that the form's key-down handler
-    // consumes (the key preview, for the window and its display alike). The loop then
-    // neither translates nor dispatches it, so the focused control never sees it.
+    // Shift+Tab, for focus navigation, every key that the form's key-down handler consumes
+    // (the key preview, for the window and its display alike), and every key while a box is
+    // up. The loop then neither translates nor dispatches it, so the focused control never
+    // sees it.
     bool take_key_down(const MSG& message);
 
-    // Key preview: the form's key handler sees the character first. Returns what the
-    // focused control should still receive; 0 for nothing.
-    char16_t preview_character(char16_t key) noexcept;
-    bool input_blocked() const noexcept { return dialogs_.box_open(); }
-    // A box came up or went: every button's availability changed, and is announced.
-    void input_blocking_changed() noexcept;
-    void remember_focus(HWND control) noexcept { last_focus_ = control; }
+    bool input_blocked() const noexcept { return view_.input_blocked(); }
     // Shows a failure of the native layer itself in the error box. Never throws.
     void report_failure() noexcept;
 
-    const ButtonSet& buttons() const noexcept { return buttons_; }
-    // The children of the accessible object, numbered from the layout before any scaling.
-    const AccessibleTree& accessible_tree() const noexcept { return tree_; }
     ButtonState button_state(const SpeedButton& button) const noexcept {
-        return buttons_.state(buttons_.index_of(button));
+        return view_.buttons().state(view_.buttons().index_of(button));
     }
     // The native window of an edit box of the form; nullptr when it has none.
     HWND edit_handle(const Edit& edit) const noexcept;
-    // Clicks the button as the mouse does, once the messages queued so far are handled (so
-    // that a caller from another program never waits for a box to close).
-    void post_click(int button) noexcept;
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
@@ -95,6 +85,10 @@ class FormWindow {
     void paint(HDC dc, const RECT& area);
     RECT button_rect(int index) const noexcept;
     void button_changed(int index) noexcept;
+    void blocking_changed() noexcept;
+    // Clicks the button as the mouse does, once the messages queued so far are handled (so
+    // that a caller from another program never waits for a box to close).
+    void post_click(int button) noexcept;
     void track_leave() noexcept;
     void on_left_button_down(LPARAM point);
     void on_left_button_up(LPARAM point);
@@ -102,27 +96,20 @@ class FormWindow {
     void announce(const Edit& edit) noexcept;
     LRESULT answer_object_request(WPARAM wparam, LPARAM lparam);
     void renew_look() noexcept;
-    void focus_next_tab_stop(bool backward) noexcept;
 
-    Form& form_;                 // we don't own it
-    MessageBoxDialogs& dialogs_; // we don't own it
+    Form& form_; // we don't own it
     HWND handle_ = nullptr;
     HFONT font_ = nullptr;
     DWORD style_ = 0;
     DWORD ex_style_ = 0;
-    int pixels_per_inch_ = 96;
     int text_height_ = 0;
-    int client_width_ = 0;
-    int client_height_ = 0;
-    ButtonSet buttons_;
-    AccessibleTree tree_;
+    FormView view_;
     std::vector<std::unique_ptr<EditWindow>> edits_;
     ButtonPainter painter_;
     // Made at the first request of a client; counted: COM holds it as long as clients do.
     FormAccessible* accessible_ = nullptr;
 
     bool tracking_leave_ = false;
-    HWND last_focus_ = nullptr; // control that last had the focus inside the window
     bool main_form_;
     bool shown_ = false;
     bool destroying_ = false; // by our destructor, not by a request to close

@@ -1,0 +1,123 @@
+#include "forms/gtk/application.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "forms/form.h"
+#include "forms/gtk/typeface.h"
+#include "rtl/text.h"
+
+namespace forms::gtk {
+namespace {
+
+// Prepares the process before GTK opens the display.
+void prepare() noexcept {
+    // GDK otherwise loads the GL driver to probe visuals that this window never uses.
+    g_setenv("GDK_GL", "disable", FALSE);
+    add_application_fonts();
+}
+
+} // namespace
+
+std::u16string title_for_program_path(std::u16string_view path) {
+    std::u16string title = title_from_module_path(path);
+    if (!title.empty() && title[0] >= u'a' && title[0] <= u'z') {
+        title[0] = static_cast<char16_t>(title[0] - (u'a' - u'A'));
+    }
+    return title;
+}
+
+std::u16string program_file_path(const char* argv0) {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0) {
+            path = argv0 ? argv0 : "";
+            break;
+        }
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    // A file name that is no UTF-8 keeps what can be read of it: its ASCII characters.
+    if (auto utf16 = rtl::from_utf8(path)) {
+        return *utf16;
+    }
+    std::u16string ascii;
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            ascii += static_cast<char16_t>(c);
+        }
+    }
+    return ascii;
+}
+
+Application::Application(int& argc, char**& argv)
+    : model_((prepare(), title_for_program_path(program_file_path(argc > 0 ? argv[0] : nullptr))),
+             dialogs_, clipboard_),
+      MainFormOnTaskBar(model_.MainFormOnTaskBar) {
+    if (!gtk_init_check(&argc, &argv)) {
+        throw std::runtime_error("The display could not be opened");
+    }
+    dialogs_.on_box_opened = [this] {
+        for (const auto& window : windows_) {
+            window->view().box_opened();
+        }
+    };
+    dialogs_.on_box_closed = [this] {
+        for (const auto& window : windows_) {
+            window->view().box_closed();
+        }
+    };
+}
+
+Application::~Application() {
+    dialogs_.on_box_opened = nullptr;
+    dialogs_.on_box_closed = nullptr;
+    dialogs_.set_parent(nullptr);
+    windows_.clear();
+}
+
+void Application::attach(Form& form) {
+    const bool main = model_.main_form() == &form && windows_.empty();
+    windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
+    if (main) {
+        FormWindow& window = *windows_.back();
+        dialogs_.set_parent(window.window());
+        window.on_close = [this] { close(); };
+    }
+}
+
+FormWindow* Application::main_window() const noexcept {
+    for (const auto& window : windows_) {
+        if (&window->form() == model_.main_form()) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+void Application::close() noexcept {
+    dialogs_.close_all();
+    if (running_) {
+        running_ = false;
+        gtk_main_quit();
+    }
+}
+
+void Application::Run() {
+    FormWindow* main = main_window();
+    if (!main) {
+        return;
+    }
+    main->show();
+    running_ = true;
+    gtk_main();
+    running_ = false;
+}
+
+} // namespace forms::gtk

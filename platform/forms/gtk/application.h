@@ -1,0 +1,67 @@
+// The application object on GTK 3: prepares GTK (fonts, the display), derives the title from
+// the program file's name, owns the boxes, the desktop's clipboard and the forms' windows,
+// and runs the main loop until the main window is closed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/gtk/clipboard.h"
+#include "forms/gtk/dialogs.h"
+#include "forms/gtk/form_window.h"
+
+namespace forms::gtk {
+
+// The application title for a program path: forms::title_from_module_path, with the first
+// letter in upper case when it is one of a to z (program files on Linux are lower case).
+std::u16string title_for_program_path(std::u16string_view path);
+
+// The full path of the running program file; argv0 when the system does not say.
+std::u16string program_file_path(const char* argv0);
+
+class Application {
+  public:
+    // Adds the layout's fonts to fontconfig and opens the display (gtk_init_check). Throws
+    // std::runtime_error when there is no display to open.
+    Application(int& argc, char**& argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    forms::Application& model() noexcept { return model_; }
+    const std::u16string& title() const noexcept { return model_.title(); }
+
+    // Nothing is left to prepare after construction; kept for the start-up order.
+    void Initialize() noexcept {}
+
+    // Creates the form as the portable model does, then its window, still hidden.
+    template <class F> F& CreateForm() {
+        F& form = model_.CreateForm<F>();
+        attach(form);
+        return form;
+    }
+
+    FormWindow* main_window() const noexcept;
+
+    // Shows the main window and runs the main loop until it is closed.
+    void Run();
+
+  private:
+    void attach(Form& form);
+    void close() noexcept;
+
+    MessageDialogs dialogs_;
+    SystemClipboard clipboard_;
+    forms::Application model_;
+    std::vector<std::unique_ptr<FormWindow>> windows_;
+    bool running_ = false;
+
+  public:
+    // Every window of the program has its task-bar entry on this desktop; kept for the
+    // start-up order.
+    bool& MainFormOnTaskBar;
+};
+
+} // namespace forms::gtk

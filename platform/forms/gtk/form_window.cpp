@@ -1,0 +1,453 @@
+#include "forms/gtk/form_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "forms/gtk/accessible.h"
+#include "forms/gtk/key_codes.h"
+#include "forms/scaling.h"
+#include "rtl/text.h"
+
+namespace forms::gtk {
+namespace {
+
+// Resolutions beyond these are no screen's: the layout's own is taken instead.
+constexpr int lowest_resolution = 24;
+constexpr int highest_resolution = 96 * 16;
+
+int pixel(double coordinate) noexcept {
+    return static_cast<int>(std::floor(coordinate));
+}
+
+ShiftState shift_state(guint state) noexcept {
+    return ShiftState{(state & GDK_SHIFT_MASK) != 0, (state & GDK_CONTROL_MASK) != 0,
+                      (state & GDK_MOD1_MASK) != 0};
+}
+
+// The rectangle that spans every monitor.
+GdkRectangle virtual_desktop(GtkWidget* widget) noexcept {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkRectangle whole{0, 0, 0, 0};
+    const int monitors = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < monitors; ++i) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        if (i == 0) {
+            whole = area;
+        } else {
+            gdk_rectangle_union(&whole, &area, &whole);
+        }
+    }
+    return whole;
+}
+
+} // namespace
+
+int screen_resolution() noexcept {
+    GdkScreen* screen = gdk_screen_get_default();
+    const double reported = screen ? gdk_screen_get_resolution(screen) : -1.0;
+    const long ppi = std::lround(reported);
+    if (reported <= 0 || ppi < lowest_resolution || ppi > highest_resolution) {
+        return 96;
+    }
+    return static_cast<int>(ppi);
+}
+
+FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
+    : form_(form), clipboard_(clipboard), view_(form), display_(view_.first_edit()) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // No destructor runs after a failed constructor: until the end, a failure takes what
+    // was made with it.
+    struct Undo {
+        FormWindow* self;
+        ~Undo() {
+            if (self) {
+                self->release();
+            }
+        }
+    } undo{this};
+
+    const FormSettings& settings = form.layout().settings;
+    const std::string caption = rtl::to_utf8(settings.caption);
+    gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window_), settings.fixed_single_border ? FALSE : TRUE);
+    gtk_window_set_icon_name(GTK_WINDOW(window_), "quantora");
+
+    area_ = form_area_new(*this);
+    gtk_container_add(GTK_CONTAINER(window_), area_);
+    if (display_) {
+        entry_ = gtk_entry_new();
+        gtk_entry_set_width_chars(GTK_ENTRY(entry_), 1);
+        gtk_fixed_put(GTK_FIXED(area_), entry_, 0, 0);
+    }
+    lay_out(screen_resolution());
+    if (display_) {
+        peer_ = std::make_unique<EntryPeer>(*display_, GTK_ENTRY(entry_));
+    }
+    colours_ = theme_button_colours(area_);
+
+    im_ = gtk_im_multicontext_new();
+    g_signal_connect(im_, "commit", G_CALLBACK(&on_commit), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(&on_key_press), this);
+    g_signal_connect(window_, "key-release-event", G_CALLBACK(&on_key_release), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(&on_focus_in), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(&on_focus_out), this);
+    g_signal_connect_after(window_, "set-focus", G_CALLBACK(&on_set_focus), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(&on_delete), this);
+    g_signal_connect_after(window_, "realize", G_CALLBACK(&on_realize), this);
+
+    view_.on_button_change = [this](int index) { redraw_button(index); };
+    view_.on_blocking_change = [this] {
+        blocking_changed(area_);
+        gtk_widget_queue_draw(area_);
+    };
+    view_.on_announce = [this](const Edit&) { announce(area_, entry_); };
+    view_.on_focus_request = [this](Control& control) {
+        if (&control == display_ && entry_) {
+            gtk_widget_grab_focus(entry_);
+        }
+    };
+    view_.defer_click = [this](int index) {
+        deferred_clicks_.push_back(index);
+        if (deferred_source_ == 0) {
+            deferred_source_ = g_idle_add(&run_deferred_clicks, this);
+        }
+    };
+    bind_accessible(area_, view_, entry_);
+    gtk_widget_show_all(area_);
+    undo.self = nullptr;
+}
+
+FormWindow::~FormWindow() {
+    release();
+}
+
+void FormWindow::release() noexcept {
+    view_.on_button_change = nullptr;
+    view_.on_blocking_change = nullptr;
+    view_.on_announce = nullptr;
+    view_.on_focus_request = nullptr;
+    view_.defer_click = nullptr;
+    if (deferred_source_ != 0) {
+        g_source_remove(deferred_source_);
+        deferred_source_ = 0;
+    }
+    if (area_) {
+        unbind_accessible(area_);
+        form_area_forget_client(area_);
+    }
+    if (peer_) {
+        peer_->detach();
+        peer_.reset();
+    }
+    if (im_) {
+        g_signal_handlers_disconnect_by_data(im_, this);
+        gtk_im_context_set_client_window(im_, nullptr);
+        g_object_unref(im_);
+        im_ = nullptr;
+    }
+    if (window_) {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        gtk_widget_destroy(window_);
+        window_ = nullptr;
+        area_ = nullptr;
+        entry_ = nullptr;
+    }
+    if (captions_) {
+        g_object_unref(captions_);
+        captions_ = nullptr;
+    }
+    if (entry_style_) {
+        g_object_unref(entry_style_);
+        entry_style_ = nullptr;
+    }
+}
+
+void FormWindow::lay_out(int ppi) {
+    const FormSettings& settings = form_.layout().settings;
+    const int height = view_.font_height(ppi);
+    auto face = std::make_unique<Typeface>(area_, std::string(rtl::to_utf8(settings.font.name)),
+                                           height < 0 ? -height : height);
+    view_.lay_out(ppi, face->text_height(), face->edit_height());
+    typeface_ = std::move(face);
+    if (!captions_) {
+        captions_ = gtk_widget_create_pango_layout(area_, nullptr);
+    }
+    pango_layout_set_font_description(captions_, typeface_->description());
+    style_entry();
+    gtk_widget_queue_resize(area_);
+}
+
+void FormWindow::style_entry() {
+    if (!entry_) {
+        return;
+    }
+    // The theme's entry, cut to the layout's rectangle: no minimum height of its own, a thin
+    // margin and the form's font.
+    const std::string css = "entry { min-height: 0; min-width: 0; padding: 0 2px; margin: 0; "
+                            "border-radius: 0; font-family: \"" +
+                            typeface_->family() +
+                            "\"; font-size: " + std::to_string(typeface_->pixels()) + "px; }";
+    if (!entry_style_) {
+        entry_style_ = gtk_css_provider_new();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(entry_),
+                                       GTK_STYLE_PROVIDER(entry_style_),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_css_provider_load_from_data(entry_style_, css.c_str(), -1, nullptr);
+}
+
+void FormWindow::show() {
+    if (!shown_) {
+        shown_ = true;
+        if (form_.layout().settings.centre_on_desktop) {
+            const GdkRectangle desktop = virtual_desktop(window_);
+            const ScaledLayout& scaled = view_.layout();
+            const Position position =
+                centred_position(desktop.x, desktop.y, desktop.width, desktop.height,
+                                 scaled.client_width, scaled.client_height);
+            gtk_window_move(GTK_WINDOW(window_), position.x, position.y);
+        }
+    }
+    gtk_widget_show(window_);
+    gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void FormWindow::area_size(int& width, int& height) const noexcept {
+    width = view_.layout().client_width;
+    height = view_.layout().client_height;
+}
+
+Bounds FormWindow::child_bounds(GtkWidget* child) const noexcept {
+    if (child == entry_ && display_) {
+        return display_->bounds();
+    }
+    return Bounds{0, 0, 1, 1};
+}
+
+void FormWindow::draw_area(cairo_t* cr) noexcept {
+    gdk_cairo_set_source_rgba(cr, &colours_.face);
+    cairo_paint(cr);
+    if (!captions_) {
+        return;
+    }
+    const ButtonSet& buttons = view_.buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const Bounds& b = buttons.bounds(i);
+        GdkRectangle place{b.left, b.top, b.width, b.height};
+        GdkRectangle clip{};
+        if (gdk_cairo_get_clip_rectangle(cr, &clip) &&
+            !gdk_rectangle_intersect(&place, &clip, nullptr)) {
+            continue;
+        }
+        draw_button(cr, b, buttons.state(i), colours_, captions_,
+                    rtl::to_utf8(buttons.button(i).caption));
+    }
+}
+
+bool FormWindow::input_dropped() const noexcept {
+    return view_.input_blocked() || clipboard_.waiting();
+}
+
+void FormWindow::button_event(const GdkEventButton& event) noexcept {
+    try {
+        if (event.button != 1 || input_dropped()) {
+            return;
+        }
+        const int x = pixel(event.x);
+        const int y = pixel(event.y);
+        // A double click is two presses, each one a click; GTK's extra event is not a third.
+        if (event.type == GDK_BUTTON_PRESS) {
+            view_.pointer_down(x, y);
+        } else if (event.type == GDK_BUTTON_RELEASE && view_.buttons().capturing()) {
+            const int clicked = view_.pointer_up(x, y);
+            if (clicked != ButtonSet::none) {
+                view_.click(clicked);
+            }
+        }
+    } catch (...) {
+        report_failure();
+    }
+}
+
+void FormWindow::motion_event(const GdkEventMotion& event) noexcept {
+    try {
+        view_.pointer_move(pixel(event.x), pixel(event.y));
+    } catch (...) {
+        report_failure();
+    }
+}
+
+void FormWindow::leave_event(const GdkEventCrossing&) noexcept {
+    try {
+        view_.pointer_left();
+    } catch (...) {
+        report_failure();
+    }
+}
+
+void FormWindow::grab_broken_event() noexcept {
+    try {
+        view_.capture_lost();
+    } catch (...) {
+        report_failure();
+    }
+}
+
+void FormWindow::redraw_button(int index) noexcept {
+    const Bounds& b = view_.buttons().bounds(index);
+    gtk_widget_queue_draw_area(area_, b.left, b.top, b.width, b.height);
+    button_state_changed(area_, index);
+}
+
+KeyTarget FormWindow::key_target() const noexcept {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+    return focus && focus == entry_ ? KeyTarget::control : KeyTarget::form;
+}
+
+bool FormWindow::key_press(const GdkEventKey& event) {
+    if (input_dropped()) {
+        return true;
+    }
+    const ShiftState shift = shift_state(event.state);
+    const KeyCode key = virtual_key(event.keyval);
+    if (key != 0 && view_.key_down(key, shift, key_target()) == 0) {
+        return true;
+    }
+    // The input method sees the key next; what it commits comes through on_commit.
+    if (gtk_im_context_filter_keypress(im_, const_cast<GdkEventKey*>(&event))) {
+        return true;
+    }
+    const char16_t made = control_character(event.keyval, shift);
+    if (made == 0) {
+        // No character: the focused control's own key (arrows, Delete, Home, End).
+        return false;
+    }
+    const char16_t left = view_.character(made, key_target());
+    // A character the form left goes to the entry as the key itself.
+    return left == 0 || key_target() == KeyTarget::form;
+}
+
+gboolean FormWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    try {
+        return window->key_press(*event) ? TRUE : FALSE;
+    } catch (...) {
+        window->report_failure();
+        return TRUE;
+    }
+}
+
+gboolean FormWindow::on_key_release(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    if (window->input_dropped()) {
+        return TRUE;
+    }
+    return gtk_im_context_filter_keypress(window->im_, event);
+}
+
+void FormWindow::on_commit(GtkIMContext*, const gchar* text, gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    try {
+        if (window->input_dropped() || !text) {
+            return;
+        }
+        const std::u16string characters = rtl::from_utf8(text).value_or(std::u16string());
+        std::u16string left;
+        for (const char16_t unit : characters) {
+            const KeyTarget target = window->key_target();
+            const char16_t passed = window->view_.character(unit, target);
+            if (passed != 0 && target == KeyTarget::control) {
+                left += passed;
+            }
+        }
+        if (!left.empty()) {
+            window->type_into_entry(left);
+        }
+    } catch (...) {
+        window->report_failure();
+    }
+}
+
+void FormWindow::type_into_entry(const std::u16string& characters) {
+    if (!entry_) {
+        return;
+    }
+    GtkEditable* editable = GTK_EDITABLE(entry_);
+    const std::string utf8 = rtl::to_utf8(characters);
+    gtk_editable_delete_selection(editable);
+    gint position = gtk_editable_get_position(editable);
+    gtk_editable_insert_text(editable, utf8.data(), static_cast<gint>(utf8.size()), &position);
+    gtk_editable_set_position(editable, position);
+}
+
+void FormWindow::report_focus() noexcept {
+    if (!gtk_window_has_toplevel_focus(GTK_WINDOW(window_))) {
+        return;
+    }
+    const bool in_display = key_target() == KeyTarget::control;
+    view_.focus_entered(in_display ? static_cast<Control*>(display_) : nullptr);
+}
+
+gboolean FormWindow::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    gtk_im_context_focus_in(window->im_);
+    window->view_.focus_entered(window->key_target() == KeyTarget::control
+                                    ? static_cast<Control*>(window->display_)
+                                    : nullptr);
+    return FALSE;
+}
+
+gboolean FormWindow::on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    gtk_im_context_focus_out(window->im_);
+    window->view_.focus_left();
+    return FALSE;
+}
+
+void FormWindow::on_set_focus(GtkWindow*, GtkWidget*, gpointer self) noexcept {
+    static_cast<FormWindow*>(self)->report_focus();
+}
+
+gboolean FormWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    if (window->on_close) {
+        window->on_close();
+    }
+    // The window goes with the application, after the loop.
+    return TRUE;
+}
+
+void FormWindow::on_realize(GtkWidget* widget, gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    GdkWindow* native = gtk_widget_get_window(widget);
+    gtk_im_context_set_client_window(window->im_, native);
+    if (window->form_.layout().settings.system_menu_only) {
+        // A title bar with the window menu and the close box: no minimise, no maximise.
+        gdk_window_set_functions(native,
+                                 static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+        gdk_window_set_decorations(
+            native,
+            static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    }
+}
+
+gboolean FormWindow::run_deferred_clicks(gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    window->deferred_source_ = 0;
+    while (!window->deferred_clicks_.empty()) {
+        const int index = window->deferred_clicks_.front();
+        window->deferred_clicks_.pop_front();
+        window->view_.click(index);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void FormWindow::report_failure() noexcept {
+    form_.application().ShowException(std::current_exception());
+}
+
+} // namespace forms::gtk

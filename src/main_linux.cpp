@@ -1,0 +1,23 @@
+// Program entry on Linux: the start-up sequence, the main loop, exit code 0.
+#include "U_principal.h"
+#include "forms/gtk/application.h"
+#include "forms/gtk/regional_settings.h"
+#include "rtl/x87.h"
+
+int main(int argc, char** argv) {
+    rtl::ensure_x87_extended_precision();
+    forms::gtk::read_regional_settings();
+    try {
+        forms::gtk::Application Application(argc, argv);
+        Application.Initialize();
+        Application.MainFormOnTaskBar = true;
+        Quantora = &Application.CreateForm<TQuantora>();
+        Application.Run();
+        Quantora = nullptr;
+    } catch (...) {
+        // Only a system that cannot give us a window ends up here: nothing to show it in.
+        Quantora = nullptr;
+        return 1;
+    }
+    return 0;
+}
