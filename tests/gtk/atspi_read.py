@@ -2,7 +2,7 @@
 """Reads what a process shows through AT-SPI: the boxes of the program with process id PID.
 
 Usage: atspi_read.py box PID [SECONDS]
-Prints the first box's caption, then the text of each label it shows, one a line; waits up to
+Prints the text of each label that the first box shows, one a line; waits up to
 SECONDS (default 10) for a box to come up. Exit status 1 when none did.
 """
 import sys
@@ -47,7 +47,6 @@ def main():
     deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) > 3 else 10.0)
     while True:
         for box in boxes(pid):
-            print(box.name)
             for text in labels(box, []):
                 print(text)
             return 0

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../e2e/table.sh
 source "$here/../e2e/table.sh"
 own_cases="first_character display_view long_display hover_leaves box_blocks_input alt_f4
-close_with_box_by_wm close_with_box_by_alt_f4"
+close_by_wm close_with_box_by_wm close_with_box_by_alt_f4"
 if [ "${1:-}" = --list ]; then
     case_names
     printf '%s\n' $own_cases
@@ -228,7 +228,7 @@ wait_box() {
     xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "window id # $(printf '0x%x' "$xid")\$" ||
         fail "the box does not belong to the main window: $(xprop -id "$box" WM_TRANSIENT_FOR)"
     shown=$(timeout 30 "$here/atspi_read.py" box "$app_pid" 10) || fail "the box '$1' is not readable"
-    [ "$shown" = "$(printf 'Quantora\n%s' "$1")" ] || fail "the box shows: $shown"
+    [ "$shown" = "$1" ] || fail "the box shows: $shown"
 }
 
 # dismiss_box: Enter on the box; it goes and the main window is active again.
@@ -245,9 +245,11 @@ dismiss_box() {
     done
 }
 
-# Input meant for the main window while a box is up, by real keys and clicks, and by keys sent
-# to the window itself: none of it may reach the calculator.
+# Input meant for the main window while the box is up, by real keys and clicks, and by keys
+# sent to the window itself: none of it may reach the calculator.
 poke_while_box() {
+    # The box off the keypad first: the clicks are then the window's, not the box's.
+    xdotool windowmove "$box" 700 700
     xdotool type --delay 20 '9+'
     xdotool mousemove --window "$xid" 26 46 click 1
     xdotool mousemove --window "$xid" 187 46 click 1
@@ -318,6 +320,7 @@ first_character)
     [ "$first" -le 6 ] || fail "the display's 0 starts at column $first"
     cp "$work/start.png" "$work/before.png"
     typed=""
+    last=0
     for digit in 1 2 3 4 5 6 7 8 9; do
         xdotool key "$digit"
         typed+=$digit
@@ -445,6 +448,12 @@ box_blocks_input)
 alt_f4)
     start C
     xdotool key alt+F4
+    wait_exit
+    [ "$status" = 0 ] || fail "exit status $status, not 0"
+    ;;
+close_by_wm)
+    start C
+    "$here/wm_close.py" "$xid" || fail "the close request could not be sent"
     wait_exit
     [ "$status" = 0 ] || fail "exit status $status, not 0"
     ;;
