@@ -257,6 +257,8 @@ poke_while_box() {
     xdotool mousemove --window "$xid" 5 5
     sleep 0.3
     [ -n "$(box_window)" ] || fail "the box went away under input meant for the window"
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ] ||
+        fail "the clicks on the window took the focus from the box"
 }
 
 # The table's actions.
