@@ -7,7 +7,12 @@ with a 1-bit mask and an empty alpha channel, so that the mask alone makes the t
 pixels; the 256 one is a PNG whose alpha is 0 or 255 by the same rule.
 
 The picture: a slate calculator body with rounded corners, a pale display line showing a
-digit, and a keypad of four rows of light keys with an amber key for the result."""
+digit, and a keypad of four rows of light keys with an amber key for the result.
+
+With --png DIR it writes the same pictures as PNG files for a desktop's icon theme instead:
+DIR/<N>x<N>/apps/quantora.png for each size that the freedesktop hicolor theme has a folder
+for (16, 24, 32, 48, 64 and 256), transparent where the mask is."""
+import os
 import struct
 import sys
 import zlib
@@ -174,7 +179,22 @@ def ico():
     return out + b"".join(images)
 
 
+# The sizes that the hicolor icon theme has folders for.
+THEME_SIZES = (16, 24, 32, 48, 64, 256)
+
+
+def theme_pngs(folder):
+    for size in THEME_SIZES:
+        apps = os.path.join(folder, f"{size}x{size}", "apps")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "quantora.png"), "wb") as f:
+            f.write(png_image(picture(size)))
+
+
 if __name__ == "__main__":
-    out = sys.argv[1] if len(sys.argv) > 1 else "Quantora.ico"
-    with open(out, "wb") as f:
-        f.write(ico())
+    if len(sys.argv) == 3 and sys.argv[1] == "--png":
+        theme_pngs(sys.argv[2])
+    else:
+        out = sys.argv[1] if len(sys.argv) > 1 else "Quantora.ico"
+        with open(out, "wb") as f:
+            f.write(ico())

@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
-# Builds Quantora.exe and starts it: under Wine on Linux (installing what running needs when it
-# is missing), directly on Windows (an MSYS2 MINGW64 shell with MinGW-w64 g++, CMake, Ninja).
-# Usage: bash tools/run.sh [--locale NAME]
+# Builds Quantora and starts it. On Linux: the native window (GTK 3), or with --windows
+# Quantora.exe under Wine, installing what either needs when it is missing. On Windows (an
+# MSYS2 MINGW64 shell with MinGW-w64 g++, CMake, Ninja): Quantora.exe directly.
+# Usage: bash tools/run.sh [--windows] [--locale NAME]
+#   --windows      on Linux, the Windows program under Wine instead of the native window
 #   --locale NAME  runs Quantora in that locale (its decimal separator), for example
-#                  pt_BR.UTF-8 for the comma; under Wine the machine need not have it.
+#                  de_DE.UTF-8 for the comma. Under Wine the machine need not have it; for
+#                  the native window a locale the machine lacks is made in build/locales
+#                  (used through LOCPATH), the system's locales untouched.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+usage="usage: bash tools/run.sh [--windows] [--locale NAME]"
 locale=""
+windows=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --locale)
-        [ $# -ge 2 ] && [ -n "$2" ] || { echo "run.sh: --locale needs a name, for example pt_BR.UTF-8" >&2; exit 2; }
+        [ $# -ge 2 ] && [ -n "$2" ] || { echo "run.sh: --locale needs a name, for example de_DE.UTF-8" >&2; exit 2; }
         locale=$2
         shift 2
         ;;
+    --windows)
+        windows=1
+        shift
+        ;;
     *)
-        echo "usage: bash tools/run.sh [--locale NAME]" >&2
+        echo "$usage" >&2
         exit 2
         ;;
     esac
 done
 if [ -n "$locale" ] && ! [[ $locale =~ ^[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9-]+)?(@[A-Za-z0-9]+)?$ ]]; then
-    echo "run.sh: '$locale' is not a locale name (like pt_BR.UTF-8)" >&2
+    echo "run.sh: '$locale' is not a locale name (like de_DE.UTF-8)" >&2
     exit 2
 fi
 
@@ -36,27 +46,77 @@ MINGW* | MSYS* | CYGWIN*)
     }
     cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUANTORA_TESTS=OFF >/dev/null
     cmake --build build/windows --target Quantora
-    [ -z "$locale" ] || echo "run.sh: --locale applies under Wine only; Windows uses your regional settings" >&2
+    [ -z "$locale" ] || echo "run.sh: --locale applies on Linux only; Windows uses your regional settings" >&2
     exec build/windows/src/Quantora.exe
     ;;
 esac
 
 if [ -z "${DISPLAY:-}" ]; then
-    cat >&2 <<'MESSAGE'
-No X display: Quantora is a Windows program and runs here under Wine, which needs one.
+    if [ "$windows" = 1 ]; then
+        what="Quantora.exe runs here under Wine, which needs one"
+    else
+        what="Quantora's window needs one"
+    fi
+    cat >&2 <<MESSAGE
+No X display: $what.
 Run this from a desktop session, or set DISPLAY to an X server (for example one started
 with "Xvfb :1 &" and then "DISPLAY=:1 bash tools/run.sh").
-For a picture of the window without a display, run: bash tools/screenshot.sh
+For a picture of the Windows program's window without a display, run: bash tools/screenshot.sh
 MESSAGE
     exit 1
 fi
-bash tools/install-deps.sh run-windows
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Quantora
-prefix=${QUANTORA_WINEPREFIX:-build/wineprefix}
-if [ ! -f "$prefix/.quantora-ready" ]; then
-    echo "First start: setting up the Wine prefix $prefix (about 15 s, once)..."
+
+if [ "$windows" = 1 ]; then
+    bash tools/install-deps.sh run-windows
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$(nproc)" --target Quantora
+    prefix=${QUANTORA_WINEPREFIX:-build/wineprefix}
+    if [ ! -f "$prefix/.quantora-ready" ]; then
+        echo "First start: setting up the Wine prefix $prefix (about 15 s, once)..."
+    fi
+    echo "Starting build/windows/src/Quantora.exe under Wine${locale:+ in the locale $locale}"
+    export QUANTORA_LOCALE=$locale QUANTORA_WINE_MANAGED=Y
+    exec tools/wine-run build/windows/src/Quantora.exe
 fi
-echo "Starting build/windows/src/Quantora.exe under Wine${locale:+ in the locale $locale}"
-export QUANTORA_LOCALE=$locale QUANTORA_WINE_MANAGED=Y
-exec tools/wine-run build/windows/src/Quantora.exe
+
+bash tools/install-deps.sh run
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$(nproc)" --target quantora
+if [ -n "$locale" ]; then
+    # The system's locale if it has it (setting it warns on standard error when not), else
+    # one of our own, made once.
+    made=$root/build/locales
+    if [ -n "$(LC_ALL=$locale locale 2>&1 >/dev/null)" ]; then
+        if [ ! -d "$made/$locale" ]; then
+            source_name=${locale%%.*}
+            [[ $locale != *@* ]] || source_name+="@${locale#*@}"
+            charset=UTF-8
+            if [[ $locale == *.* ]]; then
+                charset=${locale#*.}
+                charset=${charset%%@*}
+            fi
+            if [ ! -f "/usr/share/i18n/locales/$source_name" ]; then
+                echo "run.sh: the locale $locale is not on this machine, and its source /usr/share/i18n/locales/$source_name is missing (Debian's package locales)" >&2
+                exit 1
+            fi
+            echo "The locale $locale is not installed here: making it in build/locales (used through LOCPATH; the system's locales are not changed)"
+            mkdir -p "$made"
+            # localedef ends with status 1 for mere warnings: what counts is the locale made.
+            status=0
+            localedef -i "$source_name" -f "$charset" "$made/$locale" 2>"$made/$locale.log" || status=$?
+            if [ ! -f "$made/$locale/LC_NUMERIC" ]; then
+                cat "$made/$locale.log" >&2
+                echo "run.sh: localedef could not make the locale $locale (status $status)" >&2
+                rm -rf "${made:?}/$locale"
+                exit 1
+            fi
+        fi
+        export LOCPATH=$made
+    fi
+fi
+echo "Starting build/linux/src/quantora${locale:+ in the locale $locale}"
+# The locale for the program alone: this shell would warn that it cannot set one of ours.
+if [ -n "$locale" ]; then
+    exec env LC_ALL="$locale" build/linux/src/quantora
+fi
+exec build/linux/src/quantora

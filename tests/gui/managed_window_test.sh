@@ -3,11 +3,19 @@
 # one (listed for the task bar and Alt+Tab, not override-redirect) captioned "Quantora", it
 # computes with the comma of the locale asked for without any warning about that locale,
 # Alt+F4 ends the program with exit code 0, and nothing is written into the user's desktop.
-# The prefix starts out as earlier versions left it: unmanaged windows, an empty marker.
-# Run on a display with a window manager: tools/with-xvfb.sh --wm --no-wine THIS_SCRIPT
+# With --windows: the Windows program under Wine, in a prefix that starts out as earlier
+# versions left it (unmanaged windows, an empty marker), in a locale the machine need not
+# have. Without: the native window, in a locale that run.sh makes when the machine lacks it.
+# Run on a display with a window manager: tools/with-xvfb.sh --wm --no-wine THIS_SCRIPT [--windows]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 : "${DISPLAY:?needs an X display with a window manager}"
+road=()
+locale=de_DE.UTF-8
+if [ "${1:-}" = --windows ]; then
+    road=(--windows)
+    locale=pt_BR.UTF-8
+fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/quantora-home.XXXXXX")
 export HOME=$home
 export QUANTORA_WINEPREFIX=$home/prefix
@@ -18,7 +26,7 @@ cleanup() {
         wait "$run_pid" 2>/dev/null || true
     fi
     xdotool keyup alt 2>/dev/null || true
-    "$root/tools/wine-server" stop || true
+    [ ${#road[@]} -eq 0 ] || "$root/tools/wine-server" stop || true
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -28,11 +36,13 @@ fail() {
     exit 1
 }
 
-QUANTORA_WINE_MANAGED=N "$root/tools/wine-server" start
-: >"$QUANTORA_WINEPREFIX/.quantora-ready"
+if [ ${#road[@]} -gt 0 ]; then
+    QUANTORA_WINE_MANAGED=N "$root/tools/wine-server" start
+    : >"$QUANTORA_WINEPREFIX/.quantora-ready"
+fi
 
 # In a comma locale that the machine need not have: no shell may warn about it.
-bash "$root/tools/run.sh" --locale pt_BR.UTF-8 >"$home/run.log" 2>&1 </dev/null &
+bash "$root/tools/run.sh" "${road[@]}" --locale "$locale" >"$home/run.log" 2>&1 </dev/null &
 run_pid=$!
 
 # The build may come first: allow for it.
@@ -55,6 +65,10 @@ xwininfo -all -id "$window" | grep -q 'Override Redirect State: no' ||
     fail "the window is override-redirect"
 name=$(xprop -id "$window" _NET_WM_NAME)
 [ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Quantora"' ] || fail "caption: $name"
+if [ ${#road[@]} -eq 0 ]; then
+    class=$(xprop -id "$window" WM_CLASS)
+    [ "$class" = 'WM_CLASS(STRING) = "quantora", "Quantora"' ] || fail "not the native program: $class"
+fi
 
 timeout 10 xdotool windowactivate --sync "$window" || fail "the window could not be activated"
 # The result, read through the clipboard as a user would take it.
