@@ -2,8 +2,9 @@
 """Reads what a process shows through AT-SPI: the boxes of the program with process id PID.
 
 Usage: atspi_read.py box PID [SECONDS]
-Prints the text of each label that the first box shows, one a line; waits up to
-SECONDS (default 10) for a box to come up. Exit status 1 when none did.
+Prints the text of each label that the first box shows, one a line, then "images: N", the
+number of images (its icon) that it shows; waits up to SECONDS (default 10) for a box to come
+up. Exit status 1 when none did.
 """
 import sys
 import time
@@ -13,17 +14,23 @@ import pyatspi
 BOX_ROLES = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
 
 
-def labels(node, found):
+IMAGE_ROLES = (pyatspi.ROLE_IMAGE, pyatspi.ROLE_ICON)
+
+
+def shown(node, texts, images):
+    """Collects the texts of the labels and the images that NODE and its children show."""
     try:
-        showing = node.getState().contains(pyatspi.STATE_SHOWING)
-        if node.getRole() == pyatspi.ROLE_LABEL and showing and node.name:
-            found.append(node.name)
+        if node.getState().contains(pyatspi.STATE_SHOWING):
+            role = node.getRole()
+            if role == pyatspi.ROLE_LABEL and node.name:
+                texts.append(node.name)
+            elif role in IMAGE_ROLES:
+                images.append(node)
         for child in node:
             if child is not None:
-                labels(child, found)
+                shown(child, texts, images)
     except Exception:  # a node that went away while being read
         pass
-    return found
 
 
 def boxes(pid):
@@ -47,8 +54,11 @@ def main():
     deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) > 3 else 10.0)
     while True:
         for box in boxes(pid):
-            for text in labels(box, []):
+            texts, images = [], []
+            shown(box, texts, images)
+            for text in texts:
                 print(text)
+            print("images: %d" % len(images))
             return 0
         if time.monotonic() > deadline:
             return 1

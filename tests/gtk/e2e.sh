@@ -214,8 +214,8 @@ box_window() {
     xdotool search --all --onlyvisible --pid "$app_pid" --name '^Quantora$' 2>/dev/null | grep -vx "$xid"
 }
 
-# wait_box TEXT: a box over the main window, modal, captioned "Quantora", showing TEXT;
-# sets box to its window.
+# wait_box TEXT: a box over the main window, captioned "Quantora", showing TEXT and the icon
+# of its kind; sets box to its window.
 wait_box() {
     local deadline=$((SECONDS + 10)) shown
     until box=$(box_window | head -1) && [ -n "$box" ]; do
@@ -228,7 +228,10 @@ wait_box() {
     xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "window id # $(printf '0x%x' "$xid")\$" ||
         fail "the box does not belong to the main window: $(xprop -id "$box" WM_TRANSIENT_FOR)"
     shown=$(timeout 30 "$here/atspi_read.py" box "$app_pid" 10) || fail "the box '$1' is not readable"
-    [ "$shown" = "$1" ] || fail "the box shows: $shown"
+    # The calculator's own message has no icon; a failure's box shows the error icon.
+    local images=1
+    [ "$1" != "Não é possível fazer Divisões por zero!" ] || images=0
+    [ "$shown" = "$(printf '%s\nimages: %s' "$1" "$images")" ] || fail "the box shows: $shown"
 }
 
 # dismiss_box: Enter on the box; it goes and the main window is active again.
