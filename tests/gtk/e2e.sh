@@ -9,7 +9,7 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases="first_character display_view long_display hover_leaves box_blocks_input alt_f4
+own_cases="first_character display_view long_display hover_leaves box_blocks_input clipboard alt_f4
 close_by_wm close_with_box_by_wm close_with_box_by_alt_f4"
 if [ "${1:-}" = --list ]; then
     case_names
@@ -147,6 +147,27 @@ expect_display() {
         [ $SECONDS -lt $deadline ] || fail "the display reads '${shown:0:80}' (${#shown} characters), not '${1:0:80}' (${#1} characters)"
         sleep 0.1
     done
+}
+
+expect_clipboard() {
+    local seen="" deadline=$((SECONDS + 10))
+    until seen=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$seen" = "$1" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the X clipboard holds '$seen', not '$1'"
+        sleep 0.05
+    done
+}
+
+# expect_entry_stays TEXT: the display's text, read through the accessibility bus, becomes
+# TEXT and still is a moment later: no second action followed.
+expect_entry_stays() {
+    local seen="" deadline=$((SECONDS + 10))
+    until seen=$(timeout 10 "$here/atspi_read.py" display "$app_pid") && [ "$seen" = "$1" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the display reads '$seen', not '$1'"
+        sleep 0.1
+    done
+    sleep 0.3
+    seen=$(timeout 10 "$here/atspi_read.py" display "$app_pid") || fail "the display could not be read"
+    [ "$seen" = "$1" ] || fail "the display went on from '$1' to '$seen'"
 }
 
 # The display's rectangle in the window at 96 pixels per inch, inside its frame: where its
@@ -449,6 +470,52 @@ box_blocks_input)
     expect_display 1
     xdotool type --delay 20 '+2='
     expect_display 3
+    ;;
+clipboard)
+    # The clipboard keys by real keys, on the X clipboard: first with the focus on the window,
+    # then in the display (clicked into), where the entry's own Ctrl+Insert and Shift+Insert
+    # must not act a second time. There Ctrl+C copies the selection: the display is read
+    # through the accessibility bus instead.
+    start pt_BR.UTF-8
+    xdotool type --delay 20 '12,5*3='
+    expect_display "37,5"
+    xdotool key ctrl+c
+    expect_clipboard "37,5"
+    shell_paste 42
+    expect_display 42
+    xdotool type --delay 20 '+1='
+    expect_display 43
+    put_on_clipboard "not copied"
+    xdotool key ctrl+Insert
+    expect_clipboard 43
+    put_on_clipboard 5
+    xdotool key shift+Insert
+    expect_display 5
+    sleep 0.3
+    expect_display 5
+    xdotool type --delay 20 '*2='
+    expect_display 10
+
+    xdotool mousemove --window "$xid" 100 18 click 1
+    xdotool key End shift+Left
+    xdotool key ctrl+c
+    expect_clipboard 0
+    put_on_clipboard 7
+    xdotool key shift+Insert
+    expect_entry_stays 17
+    xdotool key End shift+Home ctrl+x
+    expect_entry_stays ""
+    expect_clipboard 17
+    xdotool key ctrl+v
+    expect_entry_stays 17
+    xdotool type --delay 20 '+1='
+    expect_entry_stays 18
+    xdotool key ctrl+Insert
+    expect_clipboard 18
+    # Ctrl+X without a selection: the display keeps its text, the clipboard its own.
+    xdotool key ctrl+x
+    expect_entry_stays 18
+    expect_clipboard 18
     ;;
 alt_f4)
     start C
