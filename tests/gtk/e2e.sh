@@ -98,7 +98,7 @@ set_layout() {
 start() {
     make_locale "$1"
     env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LOCPATH="$locales" LC_ALL="$1" \
-        "$program" >"$work/program.log" 2>&1 &
+        "$program" >>"$work/program.log" 2>&1 &
     app_pid=$!
     local deadline=$((SECONDS + 20))
     until xid=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Quantora$' 2>/dev/null | head -1) &&
@@ -326,13 +326,19 @@ expect_drawn_as_fresh() {
     fi
 }
 
+# passed: the case's end. The program has said nothing on its way (no toolkit warnings).
+passed() {
+    [ ! -s "$work/program.log" ] || fail "the program wrote to its output"
+    echo "passed: $name"
+}
+
 if load_case "$name"; then
     run_case "$name"
     # A text that fits: drawn as a fresh display draws it.
     if [ ${#row_display} -le 24 ]; then
         expect_drawn_as_fresh "$row_display" "$row_locale"
     fi
-    echo "passed: $name"
+    passed
     exit 0
 fi
 
@@ -564,4 +570,4 @@ close_with_box_by_alt_f4)
     exit 2
     ;;
 esac
-echo "passed: $name"
+passed
