@@ -68,6 +68,19 @@ name=$(xprop -id "$window" _NET_WM_NAME)
 if [ ${#road[@]} -eq 0 ]; then
     class=$(xprop -id "$window" WM_CLASS)
     [ "$class" = 'WM_CLASS(STRING) = "quantora", "Quantora"' ] || fail "not the native program: $class"
+    # Centred on the desktop by its outer size, the window manager's frame included.
+    field() { sed -n "s/^ *$1: *//p"; }
+    info=$(xwininfo -id "$window")
+    root_info=$(xwininfo -root)
+    read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    outer_width=$(($(field Width <<<"$info") + left + right))
+    outer_height=$(($(field Height <<<"$info") + top + bottom))
+    outer_x=$(($(field 'Absolute upper-left X' <<<"$info") - left))
+    outer_y=$(($(field 'Absolute upper-left Y' <<<"$info") - top))
+    expected_x=$(($(field Width <<<"$root_info") / 2 - outer_width / 2))
+    expected_y=$(($(field Height <<<"$root_info") / 2 - outer_height / 2))
+    [ "$outer_x,$outer_y" = "$expected_x,$expected_y" ] ||
+        fail "the frame is at $outer_x,$outer_y, not centred at $expected_x,$expected_y"
 fi
 
 timeout 10 xdotool windowactivate --sync "$window" || fail "the window could not be activated"

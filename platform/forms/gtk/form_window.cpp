@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/gtk/accessible.h"
+#include "forms/gtk/frame_extents.h"
 #include "forms/gtk/key_codes.h"
 #include "forms/scaling.h"
 #include "rtl/text.h"
@@ -203,11 +204,14 @@ void FormWindow::show() {
     if (!shown_) {
         shown_ = true;
         if (form_.layout().settings.centre_on_desktop) {
+            // Centred by the outer size, the window manager's frame included.
+            const FrameExtents frame = frame_extents_before_map(window_);
             const GdkRectangle desktop = virtual_desktop(window_);
             const ScaledLayout& scaled = view_.layout();
             const Position position =
                 centred_position(desktop.x, desktop.y, desktop.width, desktop.height,
-                                 scaled.client_width, scaled.client_height);
+                                 scaled.client_width + frame.left + frame.right,
+                                 scaled.client_height + frame.top + frame.bottom);
             gtk_window_move(GTK_WINDOW(window_), position.x, position.y);
         }
     }
