@@ -107,6 +107,8 @@ start() {
         [ $SECONDS -lt $deadline ] || fail "no window captioned Quantora came up"
         sleep 0.05
     done
+    [ "$(xprop -id "$xid" _NET_WM_NAME)" = '_NET_WM_NAME(UTF8_STRING) = "Quantora"' ] ||
+        fail "the window's title: $(xprop -id "$xid" _NET_WM_NAME)"
     timeout 10 xdotool windowactivate --sync "$xid" >/dev/null 2>&1 || fail "the window could not be activated"
     until [ "$(xdotool getactivewindow 2>/dev/null)" = "$xid" ]; do
         [ $SECONDS -lt $deadline ] || fail "the window did not become active"
