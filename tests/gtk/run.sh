@@ -37,5 +37,5 @@ for case in "${cases[@]}"; do
     fi
 done
 [ ${#failed[@]} -eq 0 ] || echo "failed: ${failed[*]}"
-echo "gtk e2e: $passed passed, ${#failed[@]} failed"
+echo "gtk-e2e: $passed passed, ${#failed[@]} failed"
 [ ${#failed[@]} -eq 0 ]
