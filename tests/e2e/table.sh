@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The end-to-end case tables that every shell's e2e script shares (sourced, not run).
 # A shell's script defines the actions, then calls run_case NAME:
 #   shell_click X Y      a left click at client pixel X, Y of the main window
@@ -13,6 +14,7 @@ case_names() {
 }
 
 # load_case NAME: sets row_layout, row_locale, row_display and row_steps (an array).
+# shellcheck disable=SC2034 # the row's fields are the sourcing script's
 load_case() {
     local line
     line=$(awk -F'\t' -v name="$1" '!/^#/ && $1 == name { print; exit }' "$e2e_tables/cases.tsv")

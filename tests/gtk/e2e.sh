@@ -5,15 +5,16 @@
 # Every wait is a condition with a deadline; a failure saves a picture in FAILURES.
 # Usage: e2e.sh CASE PROGRAM FAILURES     (e2e.sh --list prints the cases)
 # Needs DISPLAY (with a window manager) and an accessibility bus: tools/tests/45-gtk.sh.
+# shellcheck source-path=SCRIPTDIR
 set -Eeuo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../e2e/table.sh
+# shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases="first_character display_view long_display hover_leaves box_blocks_input clipboard alt_f4
-close_by_wm close_with_box_by_wm close_with_box_by_alt_f4"
+own_cases=(first_character display_view long_display hover_leaves box_blocks_input clipboard alt_f4
+    close_by_wm close_with_box_by_wm close_with_box_by_alt_f4)
 if [ "${1:-}" = --list ]; then
     case_names
-    printf '%s\n' $own_cases
+    printf '%s\n' "${own_cases[@]}"
     exit 0
 fi
 name=$1

@@ -146,7 +146,7 @@ wait_exit() {
 }
 
 # The cases of the shared table (tests/e2e/cases.tsv).
-# shellcheck source=../e2e/table.sh
+# shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/table.sh"
 shell_start() {
     if [ "$row_layout" != us ]; then
