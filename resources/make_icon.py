@@ -11,7 +11,9 @@ digit, and a keypad of four rows of light keys with an amber key for the result.
 
 With --png DIR it writes the same pictures as PNG files for a desktop's icon theme instead:
 DIR/<N>x<N>/apps/quantora.png for each size that the freedesktop hicolor theme has a folder
-for (16, 24, 32, 48, 64 and 256), transparent where the mask is."""
+for (16, 24, 32, 48, 64 and 256), transparent where the mask is. With --rgba FILE it writes a
+C++ header with the 16, 32 and 48 pictures as RGBA rows, top down, for a window's own icon
+(no icon theme to load at start)."""
 import os
 import struct
 import sys
@@ -191,9 +193,34 @@ def theme_pngs(folder):
             f.write(png_image(picture(size)))
 
 
+# The sizes of a window's own icon: its title bar and task bar at common resolutions.
+WINDOW_SIZES = (16, 32, 48)
+
+
+def rgba_header():
+    lines = ["// Written by resources/make_icon.py --rgba: the window icon's pictures, RGBA rows",
+             "// from the top, transparent where alpha is 0.",
+             "#pragma once", "", "#include <cstdint>", "", "namespace quantora_icon {", ""]
+    for size in WINDOW_SIZES:
+        data = bytearray()
+        for row in picture(size):
+            for p in row:
+                data += bytes((0, 0, 0, 0)) if p is None else bytes((*p, 0xFF))
+        lines.append(f"inline constexpr std::uint8_t rgba{size}[] = {{")
+        for start in range(0, len(data), 16):
+            lines.append("    " + ", ".join(str(b) for b in data[start:start + 16]) + ",")
+        lines.append("};")
+        lines.append("")
+    lines.append("} // namespace quantora_icon")
+    return "\n".join(lines) + "\n"
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--png":
         theme_pngs(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--rgba":
+        with open(sys.argv[2], "w") as f:
+            f.write(rgba_header())
     else:
         out = sys.argv[1] if len(sys.argv) > 1 else "Quantora.ico"
         with open(out, "wb") as f:

@@ -2,13 +2,21 @@
 #include "U_principal.h"
 #include "forms/gtk/application.h"
 #include "forms/gtk/regional_settings.h"
+#include "quantora_icon.h"
 #include "rtl/x87.h"
+
+namespace {
+
+const forms::gtk::IconImage icon[] = {
+    {16, quantora_icon::rgba16}, {32, quantora_icon::rgba32}, {48, quantora_icon::rgba48}};
+
+} // namespace
 
 int main(int argc, char** argv) {
     rtl::ensure_x87_extended_precision();
     forms::gtk::read_regional_settings();
     try {
-        forms::gtk::Application Application(argc, argv);
+        forms::gtk::Application Application(argc, argv, icon);
         Application.Initialize();
         Application.MainFormOnTaskBar = true;
         Quantora = &Application.CreateForm<TQuantora>();

@@ -166,8 +166,11 @@ TEST_F(View, StatesFollowThePointerAndTheFocus) {
     EXPECT_EQ(view.states(five), s(false, false, false, false, false));
     EXPECT_EQ(view.states(display_id), s(false, false, true, false, true));
     EXPECT_EQ(view.states(AccessibleTree::self), s(false, false, true, false, false));
+    std::vector<int> redrawn;
+    view.on_button_change = [&](int button) { redrawn.push_back(button); };
     view.pointer_move(x(form.Sbt5), y(form.Sbt5));
     EXPECT_EQ(view.states(five), s(false, true, false, false, false));
+    EXPECT_EQ(redrawn, std::vector<int>{index(form.Sbt5)});
     EXPECT_TRUE(view.pointer_down(x(form.Sbt5), y(form.Sbt5)));
     EXPECT_EQ(view.states(five), s(true, false, false, false, false));
     view.pointer_move(x(form.Sbt6), y(form.Sbt6)); // dragged off: neither
@@ -228,6 +231,11 @@ TEST_F(View, LaysTheFormOutAtAResolutionAndBack) {
     const forms::Bounds& zero = form.Sbt0->bounds();
     EXPECT_EQ(zero.left, 12);
     EXPECT_EQ(zero.top, 177); // 121 * 19 / 13 = 176.8
+    const forms::Bounds self = view.bounds(AccessibleTree::self);
+    EXPECT_EQ(self.width, 319);
+    EXPECT_EQ(self.height, 224);
+    EXPECT_EQ(view.bounds(view.id_of(*form.Sbt0)).top, 177);
+    EXPECT_EQ(view.bounds(21).width, 0);
     // Hit tests follow the controls where they now are; the numbering stays.
     EXPECT_EQ(view.hit_test(zero.left + 1, zero.top + 1), view.id_of(*form.Sbt0));
     EXPECT_EQ(view.hit_test(before.left + 1, before.top + 1), AccessibleTree::self);

@@ -13,6 +13,7 @@
 #include "U_principal.h"
 #include "forms/form.h"
 #include "forms/gtk/application.h"
+#include "forms/gtk/typeface.h"
 #include "forms/scaling.h"
 #include "rtl/text.h"
 
@@ -320,12 +321,58 @@ TEST(LinuxWindow, TheCalculatorComputesFromKeysAndTheClipboardKeysReachTheDispla
     EXPECT_EQ(entry_text(entry), "42");
 }
 
+TEST(LinuxWindow, TheDisplayHoldsAnyTextWhole) {
+    Shown<TQuantora> shown;
+    GtkWidget* window = GTK_WIDGET(shown.window.window());
+    GtkWidget* entry = shown.window.entry();
+    // Beyond what GTK's own entry buffer keeps (65535 bytes), in characters of several bytes.
+    const std::size_t length = 70000;
+    std::u16string digits(length, u'7');
+    digits[0] = u'1';
+    digits[length / 2] = u'\u00e9';
+    digits[length - 1] = u'\u20ac';
+    shown.form.edtvalor->set_text(digits);
+    EXPECT_EQ(g_utf8_strlen(gtk_entry_get_text(GTK_ENTRY(entry)), -1), glong{length});
+    // Typed digits append to it.
+    shown.form.edtvalor->set_text(std::u16string(length, u'7'));
+    press(window, GDK_KEY_8);
+    const std::string shown_text = entry_text(entry);
+    EXPECT_EQ(shown_text.size(), length + 1);
+    EXPECT_EQ(shown_text.back(), '8');
+    EXPECT_EQ(shown.form.edtvalor->text().size(), length + 1);
+    // And the selection is counted in UTF-16 units over a character beyond U+FFFF.
+    shown.form.edtvalor->set_text(u"1\U0001D7CE2");
+    shown.form.edtvalor->select(3, 1);
+    gint start = 0;
+    gint end = 0;
+    gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 3);
+    EXPECT_EQ(shown.form.edtvalor->selection(), (forms::Selection{3, 1}));
+}
+
+TEST(LinuxWindow, TheLayoutsFaceIsUsedWhereInstalledElseTheThemes) {
+    GtkWidget* widget = gtk_label_new("");
+    g_object_ref_sink(widget);
+    gchar* theme = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &theme, nullptr);
+    PangoFontDescription* description = pango_font_description_from_string(theme);
+    const std::string theme_family = pango_font_description_get_family(description);
+    pango_font_description_free(description);
+    g_free(theme);
+    EXPECT_EQ(forms::gtk::Typeface(widget, "Tahoma", 11).family(), "Tahoma")
+        << "fonts-wine's Tahoma, found through fontconfig";
+    EXPECT_EQ(forms::gtk::Typeface(widget, "No Such Face Anywhere", 11).family(), theme_family);
+    g_object_unref(widget);
+}
+
 } // namespace
 
 int main(int count, char** values) {
     testing::InitGoogleTest(&count, values);
     // The input method of GTK's own, whatever the desktop's: dead keys compose in it.
     g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+    forms::gtk::add_application_fonts();
     if (!gtk_init_check(&count, &values)) {
         std::fprintf(stderr, "no X display: run under tools/with-xvfb.sh\n");
         return 1;

@@ -220,6 +220,16 @@ AccessibleStates FormView::states(int id) const noexcept {
     return result;
 }
 
+Bounds FormView::bounds(int id) const noexcept {
+    if (const Control* control = tree_.control(id)) {
+        return control->bounds();
+    }
+    if (id == AccessibleTree::self) {
+        return {0, 0, scaled_.client_width, scaled_.client_height};
+    }
+    return {};
+}
+
 std::u16string FormView::shortcut(int id) const {
     const Control* control = tree_.control(id);
     return control ? control->keyboard_shortcut : std::u16string();

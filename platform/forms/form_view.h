@@ -49,7 +49,8 @@ enum class KeyTarget { form, control };
 class FormView {
   public:
     // The form's controls at their layout's bounds; the form must outlive the view. The
-    // accessible children are numbered from these bounds, once.
+    // accessible children are numbered from these bounds, once. One view per form at a time:
+    // the view takes the form's announcements over until it goes.
     explicit FormView(Form& form);
     ~FormView();
     FormView(const FormView&) = delete;
@@ -136,6 +137,9 @@ class FormView {
     // An edit box: its text; the form: the text of its first edit box; none for a button.
     std::optional<std::u16string> value(int id) const;
     AccessibleStates states(int id) const noexcept;
+    // Where the child is drawn, in client coordinates, as laid out now; the form: its client
+    // area. Empty for an id out of range.
+    Bounds bounds(int id) const noexcept;
     // The key that acts as the child; empty for none.
     std::u16string shortcut(int id) const;
     bool has_default_action(int id) const noexcept;

@@ -1,7 +1,6 @@
 #include "script.h"
 
 #include <algorithm>
-#include <array>
 
 #include "rtl/decimal_separator.h"
 #include "rtl/text.h"

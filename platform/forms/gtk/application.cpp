@@ -56,12 +56,22 @@ std::u16string program_file_path(const char* argv0) {
     return ascii;
 }
 
-Application::Application(int& argc, char**& argv)
+Application::Application(int& argc, char**& argv, std::span<const IconImage> icon)
     : model_((prepare(), title_for_program_path(program_file_path(argc > 0 ? argv[0] : nullptr))),
              dialogs_, clipboard_),
       MainFormOnTaskBar(model_.MainFormOnTaskBar) {
     if (!gtk_init_check(&argc, &argv)) {
         throw std::runtime_error("The display could not be opened");
+    }
+    gdk_event_handler_set(&dispatch, this, nullptr);
+    // The pictures themselves, not a name in the icon theme: no theme to load at start.
+    for (const IconImage& image : icon) {
+        GdkPixbuf* picture =
+            gdk_pixbuf_new_from_data(image.rgba, GDK_COLORSPACE_RGB, TRUE, 8, image.size,
+                                     image.size, image.size * 4, nullptr, nullptr);
+        if (picture) {
+            icon_ = g_list_append(icon_, picture);
+        }
     }
     dialogs_.on_box_opened = [this] {
         for (const auto& window : windows_) {
@@ -76,15 +86,20 @@ Application::Application(int& argc, char**& argv)
 }
 
 Application::~Application() {
+    gdk_event_handler_set(&pass_on, nullptr, nullptr);
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
     windows_.clear();
+    g_list_free_full(icon_, g_object_unref);
 }
 
 void Application::attach(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
+    if (icon_) {
+        gtk_window_set_icon_list(windows_.back()->window(), icon_);
+    }
     if (main) {
         FormWindow& window = *windows_.back();
         dialogs_.set_parent(window.window());
@@ -99,6 +114,24 @@ FormWindow* Application::main_window() const noexcept {
         }
     }
     return nullptr;
+}
+
+void Application::pass_on(GdkEvent* event, gpointer) noexcept {
+    gtk_main_do_event(event);
+}
+
+void Application::dispatch(GdkEvent* event, gpointer self) noexcept {
+    auto* application = static_cast<Application*>(self);
+    // While a box is up, GTK keeps every event of other windows from the box's modal grab,
+    // a request to close the main window among them: that one still ends the program.
+    if (event->type == GDK_DELETE && application->dialogs_.box_up()) {
+        const FormWindow* main = application->main_window();
+        if (main && event->any.window == gtk_widget_get_window(GTK_WIDGET(main->window()))) {
+            application->close();
+            return;
+        }
+    }
+    gtk_main_do_event(event);
 }
 
 void Application::close() noexcept {

@@ -3,7 +3,11 @@
 // and runs the main loop until the main window is closed.
 #pragma once
 
+#include <gtk/gtk.h>
+
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,11 +25,18 @@ std::u16string title_for_program_path(std::u16string_view path);
 // The full path of the running program file; argv0 when the system does not say.
 std::u16string program_file_path(const char* argv0);
 
+// One picture of the program's icon: size x size pixels, RGBA rows from the top.
+struct IconImage {
+    int size;
+    const std::uint8_t* rgba; // size * size * 4 bytes; must outlive the application
+};
+
 class Application {
   public:
-    // Adds the layout's fonts to fontconfig and opens the display (gtk_init_check). Throws
-    // std::runtime_error when there is no display to open.
-    Application(int& argc, char**& argv);
+    // Adds the layout's fonts to fontconfig and opens the display (gtk_init_check); the
+    // windows carry the icon's pictures. Throws std::runtime_error when there is no display
+    // to open.
+    Application(int& argc, char**& argv, std::span<const IconImage> icon = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -51,11 +62,14 @@ class Application {
   private:
     void attach(Form& form);
     void close() noexcept;
+    static void dispatch(GdkEvent* event, gpointer self) noexcept;
+    static void pass_on(GdkEvent* event, gpointer) noexcept;
 
     MessageDialogs dialogs_;
     SystemClipboard clipboard_;
     forms::Application model_;
     std::vector<std::unique_ptr<FormWindow>> windows_;
+    GList* icon_ = nullptr; // of GdkPixbuf, ours
     bool running_ = false;
 
   public:

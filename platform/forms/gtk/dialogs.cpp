@@ -14,6 +14,14 @@ void MessageDialogs::show(const std::u16string& title, const std::u16string& tex
     GtkWidget* box = gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
                                             message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    if (type == GTK_MESSAGE_ERROR) {
+        // GTK 3's message dialogs show no icon of their own: the error icon is put in.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);
+        gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gtk_widget_show(icon);
+    }
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     if (!parent_) {
         gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/gtk/accessible.h"
+#include "forms/gtk/entry_buffer.h"
 #include "forms/gtk/frame_extents.h"
 #include "forms/gtk/key_codes.h"
 #include "forms/scaling.h"
@@ -74,13 +75,15 @@ FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
     const std::string caption = rtl::to_utf8(settings.caption);
     gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), settings.fixed_single_border ? FALSE : TRUE);
-    gtk_window_set_icon_name(GTK_WINDOW(window_), "quantora");
 
     area_ = form_area_new(*this);
     gtk_container_add(GTK_CONTAINER(window_), area_);
     if (display_) {
         entry_ = gtk_entry_new();
         gtk_entry_set_width_chars(GTK_ENTRY(entry_), 1);
+        GtkEntryBuffer* buffer = unlimited_entry_buffer_new();
+        gtk_entry_set_buffer(GTK_ENTRY(entry_), buffer);
+        g_object_unref(buffer);
         gtk_fixed_put(GTK_FIXED(area_), entry_, 0, 0);
     }
     lay_out(screen_resolution());
@@ -111,7 +114,11 @@ FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
         }
     };
     view_.defer_click = [this](int index) {
-        deferred_clicks_.push_back(index);
+        try {
+            deferred_clicks_.push_back(index);
+        } catch (...) {
+            return; // no room to queue it: the click is not taken
+        }
         if (deferred_source_ == 0) {
             deferred_source_ = g_idle_add(&run_deferred_clicks, this);
         }
@@ -233,6 +240,14 @@ Bounds FormWindow::child_bounds(GtkWidget* child) const noexcept {
 }
 
 void FormWindow::draw_area(cairo_t* cr) noexcept {
+    try {
+        draw_keypad(cr);
+    } catch (...) {
+        // Out of memory for a caption: what is drawn stays, the next draw tries again.
+    }
+}
+
+void FormWindow::draw_keypad(cairo_t* cr) {
     gdk_cairo_set_source_rgba(cr, &colours_.face);
     cairo_paint(cr);
     if (!captions_) {

@@ -74,6 +74,7 @@ class FormWindow final : public AreaClient {
     // Lets go of every native object; safe on a half-made window and twice.
     void release() noexcept;
     void lay_out(int ppi);
+    void draw_keypad(cairo_t* cr);
     void style_entry();
     bool input_dropped() const noexcept;
     KeyTarget key_target() const noexcept;
