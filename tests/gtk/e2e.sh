@@ -165,12 +165,12 @@ expect_clipboard() {
 expect_entry_stays() {
     local seen="" deadline=$((SECONDS + 10))
     until seen=$(timeout 10 "$here/atspi_read.py" display "$app_pid") && [ "$seen" = "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "the display reads '$seen', not '$1'"
+        [ $SECONDS -lt $deadline ] || fail "the entry reads '${seen:0:80}' (${#seen} characters), not '${1:0:80}' (${#1} characters)"
         sleep 0.1
     done
     sleep 0.3
     seen=$(timeout 10 "$here/atspi_read.py" display "$app_pid") || fail "the display could not be read"
-    [ "$seen" = "$1" ] || fail "the display went on from '$1' to '$seen'"
+    [ "$seen" = "$1" ] || fail "the entry went on from '${1:0:80}' to '${seen:0:80}'"
 }
 
 # The display's rectangle in the window at 96 pixels per inch, inside its frame: where its
@@ -425,6 +425,15 @@ long_display)
     expect_display "${huge}5"
     capture_entry "$work/after.png"
     expect_entry_changes "$work/before.png" "$work/after.png" "a 5 after 20000 pasted digits"
+    # Past 65535 bytes, where a plain GTK entry cuts its text: the entry itself, as read through
+    # the accessibility bus, holds all of it.
+    huge=$(printf '3%.0s' {1..70000})
+    shell_paste "$huge"
+    expect_display "$huge"
+    expect_entry_stays "$huge"
+    xdotool key 9
+    expect_display "${huge}9"
+    expect_entry_stays "${huge}9"
     xdotool key Escape
     expect_display 0
     xdotool type --delay 20 '6*7='
