@@ -10,7 +10,7 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases=(first_character display_view long_display hover_leaves box_blocks_input clipboard alt_f4
+own_cases=(first_character display_view long_display hover_leaves box_blocks_input clipboard scaled_144 alt_f4
     close_by_wm close_with_box_by_wm close_with_box_by_alt_f4)
 if [ "${1:-}" = --list ]; then
     case_names
@@ -27,6 +27,7 @@ app_pid=""
 xid=""
 xclip_pid=""
 layout_changed=""
+resources_set=""
 work=$(mktemp -d)
 # A home of the test's own: no settings of the user's desktop reach the program.
 mkdir -p "$work/home"
@@ -56,6 +57,9 @@ cleanup() {
     xdotool keyup alt 2>/dev/null || true
     if [ -n "$layout_changed" ]; then
         setxkbmap us
+    fi
+    if [ -n "$resources_set" ]; then
+        xprop -root -remove RESOURCE_MANAGER
     fi
     rm -rf "$work"
 }
@@ -115,6 +119,8 @@ start() {
         [ $SECONDS -lt $deadline ] || fail "the window did not become active"
         sleep 0.05
     done
+    # The client area's width: clicks at layout positions scale with it.
+    client_width=$(xwininfo -id "$xid" | sed -n 's/^ *Width: *//p')
     expect_display 0
 }
 
@@ -296,7 +302,7 @@ shell_start() {
     start "$row_locale"
 }
 shell_click() {
-    xdotool mousemove --window "$xid" "$1" "$2" click 1
+    xdotool mousemove --window "$xid" $(($1 * client_width / 218)) $(($2 * client_width / 218)) click 1
 }
 shell_paste() {
     put_on_clipboard "$1"
@@ -534,6 +540,17 @@ clipboard)
     xdotool key ctrl+x
     expect_entry_stays 18
     expect_clipboard 18
+    ;;
+scaled_144)
+    # At 144 pixels per inch: a larger window whose buttons take clicks where they are drawn.
+    # Xft.dpi in the X server's resources, as xrdb puts it there.
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t144\n')"
+    resources_set=yes
+    for row in clicks backspace_and_clear_entry comma_clicked; do
+        run_case "$row"
+        [ "$client_width" -ge 300 ] || fail "at 144 pixels per inch the window is $client_width pixels wide"
+        expect_drawn_as_fresh "$row_display" "$row_locale"
+    done
     ;;
 alt_f4)
     start C
