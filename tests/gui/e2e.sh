@@ -145,12 +145,43 @@ wait_exit() {
     app_pid=""
 }
 
-case $name in
-sum)
+# The cases of the shared table (tests/e2e/cases.tsv).
+# shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/table.sh"
+shell_start() {
+    if [ "$row_layout" != us ]; then
+        setxkbmap "$row_layout"
+        layout_changed=yes
+    fi
+    app_env=(LC_ALL="$row_locale")
     start
-    xdotool key 1 2 plus 3 Return
-    expect_display 15
-    ;;
+    read -r ox oy _ < <(probe geometry | tr -d '\r')
+}
+shell_click() {
+    xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+}
+shell_paste() {
+    put_on_x_clipboard "$1"
+    xdotool key ctrl+v
+}
+shell_expect_box() {
+    local box
+    box=$(probe wait-box 10000 | tr -d '\r') || fail "no box '$1' came up"
+    [ "$box" = "$(printf 'Quantora\n%s' "$1")" ] || fail "unexpected box: $box"
+    xdotool key Return
+    probe wait-no-box 10000 || fail "Enter did not dismiss the box"
+}
+shell_expect_display() {
+    expect_display "$1"
+}
+
+if load_case "$name"; then
+    run_case "$name"
+    echo "passed: $name"
+    exit 0
+fi
+
+case $name in
 division_box)
     start
     xdotool key 1 slash 0 Return
@@ -246,13 +277,6 @@ alt_f4)
     xdotool key alt+F4
     wait_exit
     [ "$status" = 0 ] || fail "exit status $status, not 0"
-    ;;
-extended_precision)
-    # 10^18 + 1.5 needs the 64-bit significand: at 53 bits the difference would be 0.
-    app_env=(LC_ALL=pt_BR.UTF-8)
-    start
-    xdotool type --delay 5 '1000000000000000000-1000000000000000001,5='
-    expect_display "-1,5"
     ;;
 planted_dll)
     folder=$failures/../planted
