@@ -101,7 +101,7 @@ void Application::attach(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
     if (icon_) {
-        gtk_window_set_icon_list(windows_.back()->window(), icon_);
+        windows_.back()->set_icon(icon_);
     }
     if (main) {
         FormWindow& window = *windows_.back();

@@ -147,6 +147,11 @@ void FormWindow::release() noexcept {
         g_source_remove(deferred_source_);
         deferred_source_ = 0;
     }
+    if (icon_source_ != 0) {
+        g_source_remove(icon_source_);
+        icon_source_ = 0;
+    }
+    pending_icon_ = nullptr;
     if (area_) {
         unbind_accessible(area_);
         form_area_forget_client(area_);
@@ -262,6 +267,24 @@ void FormWindow::show() {
     gtk_window_present(GTK_WINDOW(window_));
 }
 
+void FormWindow::set_icon(GList* pictures) noexcept {
+    if (drawn_) {
+        gtk_window_set_icon_list(GTK_WINDOW(window_), pictures);
+    } else {
+        pending_icon_ = pictures;
+    }
+}
+
+gboolean FormWindow::apply_icon(gpointer self) noexcept {
+    auto* window = static_cast<FormWindow*>(self);
+    window->icon_source_ = 0;
+    // The frame first, then the pictures.
+    gdk_display_flush(gtk_widget_get_display(window->window_));
+    gtk_window_set_icon_list(GTK_WINDOW(window->window_), window->pending_icon_);
+    window->pending_icon_ = nullptr;
+    return G_SOURCE_REMOVE;
+}
+
 void FormWindow::area_size(int& width, int& height) const noexcept {
     width = view_.layout().client_width;
     height = view_.layout().client_height;
@@ -279,6 +302,10 @@ void FormWindow::draw_area(cairo_t* cr) noexcept {
         draw_keypad(cr);
     } catch (...) {
         // Out of memory for a caption: what is drawn stays, the next draw tries again.
+    }
+    drawn_ = true;
+    if (pending_icon_ && icon_source_ == 0) {
+        icon_source_ = g_idle_add(&apply_icon, this);
     }
 }
 

@@ -49,6 +49,10 @@ class FormWindow final : public AreaClient {
     // window's own until the display is clicked.
     void show();
 
+    // The window's icon, given to the window manager once the first frame is out: its
+    // pictures then cost the start nothing. The list must outlive the window.
+    void set_icon(GList* pictures) noexcept;
+
     // Runs when the user asks to close the window (close box, Alt+F4, the window manager).
     // Must not throw.
     std::function<void()> on_close;
@@ -72,6 +76,7 @@ class FormWindow final : public AreaClient {
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
     static void on_realize(GtkWidget*, gpointer self) noexcept;
     static gboolean run_deferred_clicks(gpointer self) noexcept;
+    static gboolean apply_icon(gpointer self) noexcept;
 
     // Lets go of every native object; safe on a half-made window and twice.
     void release() noexcept;
@@ -110,6 +115,9 @@ class FormWindow final : public AreaClient {
     ButtonColours colours_;
     std::deque<int> deferred_clicks_;
     guint deferred_source_ = 0;
+    GList* pending_icon_ = nullptr; // not ours
+    guint icon_source_ = 0;
+    bool drawn_ = false;
     bool shown_ = false;
 };
 
