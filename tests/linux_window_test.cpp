@@ -379,3 +379,34 @@ int main(int count, char** values) {
     }
     return RUN_ALL_TESTS();
 }
+
+TEST(LinuxWindow, TheWindowManagerGetsTheIconAndTheFrameIsDrawn) {
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 16 * 16; ++i) {
+        rgba.insert(rgba.end(), {0x12, 0x34, 0x56, 0xFF});
+    }
+    const forms::gtk::IconImage icon[] = {{16, rgba.data()}};
+    forms::gtk::Application application{argc, argv, icon};
+    application.CreateForm<Recorder>();
+    forms::gtk::FormWindow& window = *application.main_window();
+    window.show();
+    settle();
+
+    EXPECT_EQ(Picture(window.area()).at(8, 35), 0xFFFFFFu) << "the keypad is drawn";
+    GdkAtom type = GDK_NONE;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    ASSERT_TRUE(gdk_property_get(gtk_widget_get_window(GTK_WIDGET(window.window())),
+                                 gdk_atom_intern_static_string("_NET_WM_ICON"),
+                                 gdk_atom_intern_static_string("CARDINAL"), 0, G_MAXLONG, FALSE,
+                                 &type, &format, &length, &data));
+    // Width, height, then the pixels as ARGB, each in a long.
+    const auto* values = reinterpret_cast<const long*>(data);
+    const auto count = static_cast<std::size_t>(length) / sizeof(long);
+    ASSERT_EQ(count, 2u + 16u * 16u);
+    EXPECT_EQ(values[0], 16);
+    EXPECT_EQ(values[1], 16);
+    EXPECT_EQ(static_cast<unsigned long>(values[2 + 5 * 16 + 7]) & 0xFFFFFFFFul, 0xFF123456ul);
+    g_free(data);
+}
