@@ -12,8 +12,16 @@ command -v dbus-run-session >/dev/null || { echo "no dbus-run-session: install d
 
 if [ "${QUANTORA_ATSPI_INSIDE:-}" != 1 ]; then
     # A session bus of our own: nothing of the user's desktop is seen or changed. As root
-    # dbus-daemon prints "Failed to set fd limit": harmless.
-    exec dbus-run-session -- env QUANTORA_ATSPI_INSIDE=1 bash "${BASH_SOURCE[0]}" "$@"
+    # dbus-daemon prints "Failed to set fd limit": harmless. The accessibility bus puts its
+    # socket in the runtime folder (else in ~/.cache/at-spi, one path for every run of the
+    # user): a folder of our own, so that runs side by side, or a desktop's own bus, never
+    # take each other's socket away.
+    runtime=$(mktemp -d)
+    status=0
+    XDG_RUNTIME_DIR=$runtime dbus-run-session -- env QUANTORA_ATSPI_INSIDE=1 \
+        bash "${BASH_SOURCE[0]}" "$@" || status=$?
+    rm -rf "$runtime"
+    exit "$status"
 fi
 unset QUANTORA_ATSPI_INSIDE
 # GTK reaches the accessibility bus only when nothing turned its bridge off.

@@ -6,5 +6,10 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$(nproc)" --target quantora
-dbus-run-session -- tools/with-xvfb.sh --wm --no-wine \
+# The accessibility bus's socket goes into the runtime folder (else into ~/.cache/at-spi, one
+# path for every run of the user): a folder of this run's own, so that no other run or desktop
+# bus takes it away.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+XDG_RUNTIME_DIR=$runtime dbus-run-session -- tools/with-xvfb.sh --wm --no-wine \
     bash tests/gtk/run.sh build/linux/src/quantora build/linux/gtk-e2e
