@@ -6,6 +6,7 @@
 
 #include "forms/gtk/device_pixels.h"
 #include "forms/gtk/display_entry.h"
+#include "forms/gtk/type_callbacks.h"
 
 namespace forms::gtk {
 namespace {
@@ -237,30 +238,17 @@ void button_instance_init(ButtonAccessible* button, gpointer) {
 }
 
 GType button_accessible_get_type() {
-    static GType type = 0;
-    if (type == 0) {
-        const GTypeInfo info{
-            sizeof(ButtonAccessibleClass),
-            nullptr,
-            nullptr,
-            reinterpret_cast<GClassInitFunc>(reinterpret_cast<void (*)()>(button_class_init)),
-            nullptr,
-            nullptr,
-            sizeof(ButtonAccessible),
-            0,
-            reinterpret_cast<GInstanceInitFunc>(reinterpret_cast<void (*)()>(button_instance_init)),
-            nullptr};
-        type = g_type_register_static(ATK_TYPE_OBJECT, "FormsGtkButtonAccessible", &info,
-                                      GTypeFlags{});
-        const GInterfaceInfo component{reinterpret_cast<GInterfaceInitFunc>(
-                                           reinterpret_cast<void (*)()>(button_component_init)),
-                                       nullptr, nullptr};
-        const GInterfaceInfo action{
-            reinterpret_cast<GInterfaceInitFunc>(reinterpret_cast<void (*)()>(button_action_init)),
-            nullptr, nullptr};
-        g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
-        g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
-    }
+    static const GType type = [] {
+        const GType registered = g_type_register_static_simple(
+            ATK_TYPE_OBJECT, "FormsGtkButtonAccessible", sizeof(ButtonAccessibleClass),
+            class_init_of(button_class_init), sizeof(ButtonAccessible),
+            instance_init_of(button_instance_init), GTypeFlags{});
+        const GInterfaceInfo component{interface_init_of(button_component_init), nullptr, nullptr};
+        const GInterfaceInfo action{interface_init_of(button_action_init), nullptr, nullptr};
+        g_type_add_interface_static(registered, ATK_TYPE_COMPONENT, &component);
+        g_type_add_interface_static(registered, ATK_TYPE_ACTION, &action);
+        return registered;
+    }();
     return type;
 }
 
@@ -331,23 +319,14 @@ void form_instance_init(FormAccessible* form, gpointer) {
 }
 
 GType form_accessible_get_type() {
-    static GType type = 0;
-    if (type == 0) {
-        const GTypeInfo info{
-            sizeof(FormAccessibleClass),
-            nullptr,
-            nullptr,
-            reinterpret_cast<GClassInitFunc>(reinterpret_cast<void (*)()>(form_class_init)),
-            nullptr,
-            nullptr,
-            sizeof(FormAccessible),
-            0,
-            reinterpret_cast<GInstanceInitFunc>(reinterpret_cast<void (*)()>(form_instance_init)),
-            nullptr};
-        type = g_type_register_static(GTK_TYPE_CONTAINER_ACCESSIBLE, "FormsGtkFormAccessible",
-                                      &info, GTypeFlags{});
-        use_device_extents(type);
-    }
+    static const GType type = [] {
+        const GType registered = g_type_register_static_simple(
+            GTK_TYPE_CONTAINER_ACCESSIBLE, "FormsGtkFormAccessible", sizeof(FormAccessibleClass),
+            class_init_of(form_class_init), sizeof(FormAccessible),
+            instance_init_of(form_instance_init), GTypeFlags{});
+        use_device_extents(registered);
+        return registered;
+    }();
     return type;
 }
 

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "forms/gtk/type_callbacks.h"
+
 namespace forms::gtk {
 namespace {
 
@@ -40,9 +42,7 @@ void to_device_pixels(GtkWidget* widget, gint* x, gint* y, gint* width, gint* he
 }
 
 void use_device_extents(GType type) noexcept {
-    const GInterfaceInfo component{
-        reinterpret_cast<GInterfaceInitFunc>(reinterpret_cast<void (*)()>(component_init)), nullptr,
-        nullptr};
+    const GInterfaceInfo component{interface_init_of(component_init), nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forms/gtk/device_pixels.h"
+#include "forms/gtk/type_callbacks.h"
 
 namespace forms::gtk {
 namespace {
@@ -48,23 +49,14 @@ void display_accessible_class_init(DisplayAccessibleClass* klass, gpointer) {
 }
 
 GType display_accessible_get_type() {
-    static GType type = 0;
-    if (type == 0) {
-        const GTypeInfo info{sizeof(DisplayAccessibleClass),
-                             nullptr,
-                             nullptr,
-                             reinterpret_cast<GClassInitFunc>(
-                                 reinterpret_cast<void (*)()>(display_accessible_class_init)),
-                             nullptr,
-                             nullptr,
-                             sizeof(DisplayAccessible),
-                             0,
-                             nullptr,
-                             nullptr};
-        type = g_type_register_static(GTK_TYPE_ENTRY_ACCESSIBLE, "FormsGtkDisplayAccessible", &info,
-                                      GTypeFlags{});
-        use_device_extents(type);
-    }
+    static const GType type = [] {
+        const GType registered = g_type_register_static_simple(
+            GTK_TYPE_ENTRY_ACCESSIBLE, "FormsGtkDisplayAccessible", sizeof(DisplayAccessibleClass),
+            class_init_of(display_accessible_class_init), sizeof(DisplayAccessible), nullptr,
+            GTypeFlags{});
+        use_device_extents(registered);
+        return registered;
+    }();
     return type;
 }
 
@@ -75,21 +67,9 @@ void display_entry_class_init(DisplayEntryClass* klass, gpointer) {
 } // namespace
 
 GType display_entry_get_type() {
-    static GType type = 0;
-    if (type == 0) {
-        const GTypeInfo info{sizeof(DisplayEntryClass),
-                             nullptr,
-                             nullptr,
-                             reinterpret_cast<GClassInitFunc>(
-                                 reinterpret_cast<void (*)()>(display_entry_class_init)),
-                             nullptr,
-                             nullptr,
-                             sizeof(DisplayEntry),
-                             0,
-                             nullptr,
-                             nullptr};
-        type = g_type_register_static(GTK_TYPE_ENTRY, "FormsGtkDisplayEntry", &info, GTypeFlags{});
-    }
+    static const GType type = g_type_register_static_simple(
+        GTK_TYPE_ENTRY, "FormsGtkDisplayEntry", sizeof(DisplayEntryClass),
+        class_init_of(display_entry_class_init), sizeof(DisplayEntry), nullptr, GTypeFlags{});
     return type;
 }
 
