@@ -11,7 +11,7 @@ cmake --build --preset mingw-x87 -j "$jobs" --target quantora_tests quantora_rob
     quantora-script
 # The tests' own prefix, and one persistent server of its own for the whole stage: every test
 # starts quickly and none meets a server that is ending.
-export QUANTORA_WINEPREFIX=$PWD/build/wineprefix-tests QUANTORA_WINE_MANAGED=N
+source tools/wine-env.sh tests
 trap 'tools/wine-server stop' EXIT
 tools/wine-server start
 # The window tests (label gui) need a display: they run in their own stage.

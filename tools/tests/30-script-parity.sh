@@ -35,7 +35,7 @@ cat >> "$work/random.in" <<'SCRIPTS'
 SCRIPTS
 
 "$native" < "$work/random.in" > "$work/native.out"
-export QUANTORA_WINEPREFIX=$PWD/build/wineprefix-tests QUANTORA_WINE_MANAGED=N
+source tools/wine-env.sh tests
 trap 'tools/wine-server stop' EXIT
 tools/wine-server start
 tools/wine-run "$windows" < "$work/random.in" > "$work/windows.out"
