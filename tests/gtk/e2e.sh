@@ -10,7 +10,8 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases=(first_character display_view long_display hover_leaves box_blocks_input clipboard scaled_144 alt_f4
+own_cases=(first_character display_text_place display_view long_display hover_leaves frame_contrast
+    box_blocks_input clipboard scaled_144 alt_f4
     close_by_wm close_with_box_by_wm close_with_box_by_alt_f4)
 if [ "${1:-}" = --list ]; then
     case_names
@@ -221,6 +222,13 @@ ink_columns() {
              END { if (first != "") print first, last }'
 }
 
+# set_resolution PPI: Xft.dpi in the X server's resources, as xrdb puts it there, for the next
+# program.
+set_resolution() {
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$1")"
+    resources_set=yes
+}
+
 # expect_entry_changes BEFORE AFTER WHAT: the display's picture is another after WHAT.
 expect_entry_changes() {
     other_pictures "$1" "$2" || fail "the display looks the same after $3"
@@ -391,6 +399,26 @@ first_character)
     same_pictures "$work/start.png" "$work/after.png" ||
         fail "after CE the display's 0 is not drawn as at the start"
     ;;
+display_text_place)
+    # The display's "0" where the Windows window draws it, as measured there under Wine at each
+    # LogPixels: its ink's left and top offsets from the display's outer edges, and the rows
+    # from the ink down to the bottom edge. The display's rectangle is the layout's at that
+    # resolution (the window's width tells it was laid out so).
+    for row in "96 218 8 8 200 21 6 6 7" "120 285 10 10 262 25 8 7 8" "144 319 12 12 292 27 7 7 8"; do
+        read -r ppi width left top w h ink_left ink_top ink_below <<<"$row"
+        set_resolution "$ppi"
+        start C
+        [ "$client_width" = "$width" ] || fail "at $ppi pixels per inch the window is $client_width pixels wide, not $width"
+        capture_rect "$work/window.png" 0 0 "$width" $((top + h + 4))
+        read -r seen_left seen_top seen_below < <("$here/pixels.py" ink "$work/window.png" "$left" "$top" "$w" "$h") ||
+            fail "the display's text could not be measured at $ppi pixels per inch"
+        [ "$seen_left $seen_top $seen_below" = "$ink_left $ink_top $ink_below" ] || {
+            cp "$work/window.png" "$failures/gtk.$name.$ppi.png"
+            fail "at $ppi pixels per inch the display's text stands $seen_left in, $seen_top below the top and $seen_below above the bottom, not $ink_left, $ink_top and $ink_below (gtk.$name.$ppi.png)"
+        }
+        stop_program
+    done
+    ;;
 display_view)
     # Long entries, then results that fit: each drawn from its first character.
     product='2*123456789012345678901234567890123'
@@ -480,6 +508,48 @@ hover_leaves)
         done
     done
     ;;
+frame_contrast)
+    # The hover frame (inside the bevel) and the pressed look's outer frame stand out from the
+    # face by at least 3:1 in the light, dark and high-contrast themes; the light theme keeps
+    # its own colours: the selection's for hover, the face's dark shade for pressed.
+    read -r left top width height < <(button_rect 5)
+    for row in "Adwaita #3584e4 #4a4949" "Adwaita:dark - -" "HighContrast - -" "HighContrastInverse - -"; do
+        read -r theme hot_colour pressed_colour <<<"$row"
+        GTK_THEME=$theme start C
+        xdotool mousemove 0 0
+        sleep 0.2
+        capture_rect "$work/rest.png" "$left" "$top" "$width" "$height"
+        for state in hot pressed; do
+            if [ "$state" = hot ]; then
+                xdotool mousemove --window "$xid" $((left + width / 2)) $((top + height / 2))
+                inset=2 expected=$hot_colour
+            else
+                xdotool mousedown 1
+                inset=0 expected=$pressed_colour
+            fi
+            cp "$work/rest.png" "$work/before.png"
+            deadline=$((SECONDS + 3))
+            until capture_rect "$work/now.png" "$left" "$top" "$width" "$height" &&
+                other_pictures "$work/before.png" "$work/now.png"; do
+                [ $SECONDS -lt $deadline ] || fail "'5' shows no $state look in $theme"
+                cp "$work/now.png" "$work/before.png"
+                sleep 0.05
+            done
+            sleep 0.2
+            capture_rect "$work/now.png" "$left" "$top" "$width" "$height"
+            read -r ratio face frame < <("$here/pixels.py" contrast "$work/now.png" 0 0 "$width" "$height" "$inset")
+            ok=$(awk -v r="$ratio" 'BEGIN { print (r >= 3.0) ? "yes" : "no" }')
+            if [ "$ok" != yes ] || { [ "$expected" != - ] && [ "$frame" != "$expected" ]; }; then
+                cp "$work/now.png" "$failures/gtk.$name.$theme.$state.png"
+                fail "in $theme the $state frame $frame on the face $face has a contrast of $ratio (gtk.$name.$theme.$state.png)"
+            fi
+        done
+        # Released off the button: no click.
+        xdotool mousemove 0 0 mouseup 1
+        expect_display 0
+        stop_program
+    done
+    ;;
 box_blocks_input)
     # While the box is up, nothing reaches the window; afterwards keys and clicks do again.
     start C
@@ -543,9 +613,7 @@ clipboard)
     ;;
 scaled_144)
     # At 144 pixels per inch: a larger window whose buttons take clicks where they are drawn.
-    # Xft.dpi in the X server's resources, as xrdb puts it there.
-    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t144\n')"
-    resources_set=yes
+    set_resolution 144
     for row in clicks backspace_and_clear_entry comma_clicked; do
         run_case "$row"
         [ "$client_width" -ge 300 ] || fail "at 144 pixels per inch the window is $client_width pixels wide"

@@ -232,16 +232,28 @@ void FormWindow::style_entry() {
     if (!entry_) {
         return;
     }
-    // The theme's entry, cut to the layout's rectangle: no minimum height of its own, a thin
-    // margin and the form's font.
-    const std::string css = "entry { min-height: 0; min-width: 0; padding: 0 2px; margin: 0; "
-                            "border-radius: 0; font-family: \"" +
-                            typeface_->family() +
-                            "\"; font-size: " + std::to_string(typeface_->pixels()) + "px; }";
+    // The theme's entry, cut to the layout's rectangle (no minimum height of its own) in the
+    // form's font, with its text where the layout's own edit box puts it: inside the sunken
+    // frame's two pixels and one more, the font's margin left and right, the baseline where
+    // that box's line has it. The theme's border is part of those pixels. The text's area is
+    // exactly one line high, so that the entry does not centre it again.
+    GtkStyleContext* style = gtk_widget_get_style_context(entry_);
+    GtkBorder border{};
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    constexpr int inset = 3;
+    const int left = std::max(0, inset + typeface_->edit_margin() - border.left);
+    const int right = std::max(0, inset + typeface_->edit_margin() - border.right);
+    const int top = std::max(0, inset + typeface_->line_drop() - border.top);
+    const int bottom = std::max(0, display_->bounds().height - border.top - top -
+                                       typeface_->line_height() - border.bottom);
+    const std::string css =
+        "entry { min-height: 0; min-width: 0; margin: 0; padding: " + std::to_string(top) + "px " +
+        std::to_string(right) + "px " + std::to_string(bottom) + "px " + std::to_string(left) +
+        "px; border-radius: 0; font-family: \"" + typeface_->family() +
+        "\"; font-size: " + std::to_string(typeface_->pixels()) + "px; }";
     if (!entry_style_) {
         entry_style_ = gtk_css_provider_new();
-        gtk_style_context_add_provider(gtk_widget_get_style_context(entry_),
-                                       GTK_STYLE_PROVIDER(entry_style_),
+        gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(entry_style_),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     gtk_css_provider_load_from_data(entry_style_, css.c_str(), -1, nullptr);
