@@ -5,7 +5,8 @@
 # The bytes are the same for every build of one commit in any folder: the program is built
 # without folder names in it, and every date is SOURCE_DATE_EPOCH (the commit's, unless set).
 # Usage: tools/release/deb.sh BUILD_DIR VERSION OUT_DIR
-#   BUILD_DIR is emptied and used for the build and the package's tree.
+#   BUILD_DIR holds the build (native/) and the package's tree (quantora-VERSION/), both made
+#   afresh; nothing else in it is touched.
 #   QUANTORA_JOBS sets the build's parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -18,7 +19,8 @@ out=$(cd "$3" && pwd)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct HEAD)}
 revision=$version-1
 deb=quantora_${revision}_$(dpkg --print-architecture).deb
-rm -rf "${build:?}"/* "$out/$deb"
+rm -rf "$build/native" "$build/quantora-$version" "$build/${deb:?}"
+rm -f "$out/$deb"
 
 # Debian's hardening flags (stack protector, fortified functions, read-only relocations, bound
 # at start), without their folder maps: the project maps its own folders away.
