@@ -21,6 +21,7 @@ release_packages=(
     cmake make git python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wixl osslsigncode
+    g++ pkg-config libgtk-3-dev debhelper dpkg-dev
 )
 test_packages=(
     g++ pkg-config
@@ -30,6 +31,7 @@ test_packages=(
     libmpfr-dev clang libclang-rt-14-dev valgrind
     msitools openssl unzip
     dbus at-spi2-core python3-pyatspi desktop-file-utils locales libxdamage-dev libxtst-dev
+    appstream lintian
 )
 case "${1:-all}" in
 run) packages=("${native_packages[@]}") ;;

@@ -3,7 +3,8 @@
 #   Quantora-<version>-windows-x64.zip  Quantora.exe, LICENSE.txt, README.md and
 #                                       THIRD-PARTY-NOTICES.txt, for use without an installer
 #   Quantora-<version>-windows-x64.msi  a per-user installer of the same files
-#   SHA256SUMS                          the checksums of both
+#   quantora_<version>-1_amd64.deb      the native Linux program for Debian 12 (tools/release/deb.sh)
+#   SHA256SUMS                          the checksums of all three
 # Every file is byte-identical for every build of one commit, wherever and whenever it is
 # built: all dates are the commit's (SOURCE_DATE_EPOCH, unless it is set already), and the
 # installer's package code is derived from its content and the commit.
@@ -136,6 +137,8 @@ python3 tools/release/msi_summary.py "$msi" "$SOURCE_DATE_EPOCH" "Quantora $vers
 finish "$msi" "$out/$name.msi" "$msi_signature"
 
 (cd "$out" && sha256sum "$name.zip" "$name.msi" >SHA256SUMS)
+deb=$(bash tools/release/deb.sh "$build/linux" "$version" "$out")
+(cd "$out" && sha256sum "${deb##*/}" >>SHA256SUMS)
 if [ -n "$published" ]; then
     status=0
     for f in "$name.zip" "$name.msi"; do
