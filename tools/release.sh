@@ -192,8 +192,8 @@ finish() {
             openssl pkcs7 -inform DER -in "$3" -print_certs -out "$build/published/own-certs.pem" 2>/dev/null || true
             rm -f "$2"
             if [ -s "$build/published/own-certs.pem" ] &&
-                osslsigncode attach-signature -CAfile "$build/published/own-certs.pem" -TSA-CAfile "$build/published/own-certs.pem" \
-                    -sigin "$3" -in "$1" -out "$2" >/dev/null 2>&1; then
+                osslsigncode attach-signature -CAfile "$build/published/own-certs.pem" -sigin "$3" -in "$1" -out "$2" \
+                    >/dev/null 2>&1; then
                 untrusted+=("${2##*/}")
             else
                 # Nothing to compare: the bytes comparison below reports the file as different.
