@@ -252,7 +252,7 @@ fi
 # The installer's tables, as Windows packagers make them: a component for each file with the
 # file as its key path, the program's file version, the shortcut's description.
 msi=$work/dist-first/Quantora-1.0.0-windows-x64.msi
-table() { msiinfo export "$msi" "$1" | tail -n +4; }
+table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }
 table File >"$work/File.idt"
 table Component >"$work/Component.idt"
 [ "$(wc -l <"$work/File.idt")" = 4 ] || fail "the installer does not hold 4 files: $(cat "$work/File.idt")"
@@ -282,7 +282,7 @@ cat "$work/dist-first/SHA256SUMS"
 QUANTORA_RELEASE_VERSION=0.9.0 QUANTORA_RELEASE_OUT=$work/dist-old QUANTORA_PROJECT_URL=https://example.org/quantora \
     bash "$work/another-release-folder/tools/release.sh" >"$work/old.log"
 for property in ARPURLINFOABOUT ARPHELPLINK; do
-    msiinfo export "$work/dist-old/Quantora-0.9.0-windows-x64.msi" Property | grep -qx "$property"$'\thttps://example.org/quantora' ||
+    msiinfo export "$work/dist-old/Quantora-0.9.0-windows-x64.msi" Property | tr -d '\r' | grep -qx "$property"$'\thttps://example.org/quantora' ||
         fail "the installer with a project URL has no $property"
 done
 if QUANTORA_PROJECT_URL='https://example.org/"><x' QUANTORA_RELEASE_OUT=$work/dist-bad-url \
