@@ -264,7 +264,7 @@ done <"$work/File.idt"
 [ "$(awk -F'\t' '$3 == "Quantora.exe" { print $5 }' "$work/File.idt")" = \
     "$(python3 tools/release/file_version.py "$work/built/Quantora-1.0.0/Quantora.exe")" ] ||
     fail "the installer's File table lacks Quantora.exe's version: $(cat "$work/File.idt")"
-[ "$(table Shortcut | cut -f5)" = "Quantora, a desktop calculator" ] || fail "the shortcut's description is: $(table Shortcut | cut -f5)"
+[ "$(table Shortcut | cut -f7)" = "Quantora, a desktop calculator" ] || fail "the shortcut's description is: $(table Shortcut | cut -f7)"
 ! { table Shortcut; msiinfo suminfo "$msi"; } | grep -qi exact || fail "the installer calls Quantora exact"
 # Without a project page, no links in Add/Remove Programs (the older installer below has one).
 ! table Property | grep -q '^ARP\(URLINFOABOUT\|HELPLINK\)' || fail "the installer links to a page without a project URL"
