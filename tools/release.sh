@@ -133,10 +133,7 @@ fi
 exe_signature=""
 msi_signature=""
 if [ -n "$published" ]; then
-    verified=("$name.zip" "$name.msi")
-    # The Debian package carries no signature: compared as it is, where it was published.
-    [ ! -f "$published/${deb##*/}" ] || verified+=("${deb##*/}")
-    for f in "${verified[@]}"; do
+    for f in "$name.zip" "$name.msi"; do
         [ -f "$published/$f" ] || { echo "release: no $f in $published" >&2; exit 1; }
     done
     if [ -f "$published/BUILDINFO" ]; then
