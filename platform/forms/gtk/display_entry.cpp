@@ -293,8 +293,19 @@ void display_notify(GObject* object, GParamSpec* pspec) noexcept {
     if (entry_parent_class->notify) {
         entry_parent_class->notify(object, pspec);
     }
-    // The caret moved: the window follows it.
-    schedule_narrow(GTK_ENTRY(object));
+    // The caret moved: the window follows it, at once where the caret stands at a hidden edge
+    // for the text's end there (Home, End), so that the next key starts from that end.
+    GtkEntry* entry = GTK_ENTRY(object);
+    GtkEntryBuffer* buffer = buffer_of(entry);
+    if (buffer && !self_of(entry)->moving_window && is_windowed(buffer)) {
+        guint anchor = 0;
+        guint caret = 0;
+        display_selection(entry, anchor, caret);
+        if (!in_view(buffer, caret, 1)) {
+            move_window(entry, buffer, caret);
+        }
+    }
+    schedule_narrow(entry);
 }
 
 void display_dispose(GObject* object) noexcept {
