@@ -10,8 +10,8 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases=(first_character display_text_place display_view long_display hover_leaves frame_contrast
-    box_blocks_input clipboard scaled_144 alt_f4
+own_cases=(first_character display_text_place display_view long_display million_digits hover_leaves
+    frame_contrast box_blocks_input clipboard scaled_144 alt_f4
     close_by_wm close_with_box_by_wm close_with_box_by_alt_f4)
 if [ "${1:-}" = --list ]; then
     case_names
@@ -472,6 +472,35 @@ long_display)
     expect_display 0
     xdotool type --delay 20 '6*7='
     expect_display 42
+    ;;
+million_digits)
+    # A million pasted digits: the end is drawn, as the end of a short display of the same
+    # digits is; the copy is whole.
+    start C
+    tail=$(printf '%s' 1234567890{,,}1234567)
+    { printf "%0$((1000000 - ${#tail}))d" 0 | tr 0 9 && printf '%s' "$tail"; } >"$work/million"
+    stop_xclip
+    xclip -i -quiet -selection clipboard "$work/million" >/dev/null 2>&1 </dev/null &
+    xclip_pid=$!
+    sleep 0.3
+    xdotool key ctrl+v
+    deadline=$((SECONDS + 20))
+    until read_display && [ ${#shown} = 1000000 ]; do
+        [ $SECONDS -lt $deadline ] || fail "the display holds ${#shown} characters, not a million"
+        sleep 0.2
+    done
+    [ "$shown" = "$(cat "$work/million")" ] || fail "the million digits copied back differ"
+    capture_entry "$work/million.png"
+    stop_program
+    start C
+    shell_paste "$tail"
+    expect_display "$tail"
+    capture_entry "$work/short.png"
+    same_pictures "$work/million.png" "$work/short.png" || {
+        cp "$work/million.png" "$failures/gtk.$name.million.png"
+        cp "$work/short.png" "$failures/gtk.$name.short.png"
+        fail "the million digits' end is not drawn as the same digits alone ($differ pixels differ)"
+    }
     ;;
 hover_leaves)
     # A hovered button looks other than at rest, and at rest again once the pointer has left:

@@ -32,6 +32,7 @@ class EntryPeer final : public EditPeer {
   private:
     static void on_changed(GtkEditable* editable, gpointer self) noexcept;
     void write(const std::u16string& text);
+    static void release_spare(std::u16string& text) noexcept;
 
     Edit& edit_;
     GtkEntry* entry_; // we don't own it: its parent does
@@ -39,6 +40,7 @@ class EntryPeer final : public EditPeer {
     bool attached_ = false;
     bool writing_ = false;
     mutable bool stale_ = false;
+    mutable guint64 revision_ = 0; // of the entry's text that shown_ holds
     mutable std::u16string shown_;
 };
 

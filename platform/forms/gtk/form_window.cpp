@@ -7,7 +7,6 @@
 
 #include "forms/gtk/accessible.h"
 #include "forms/gtk/display_entry.h"
-#include "forms/gtk/entry_buffer.h"
 #include "forms/gtk/frame_extents.h"
 #include "forms/gtk/key_codes.h"
 #include "forms/scaling.h"
@@ -82,9 +81,6 @@ FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
     if (display_) {
         entry_ = display_entry_new();
         gtk_entry_set_width_chars(GTK_ENTRY(entry_), 1);
-        GtkEntryBuffer* buffer = unlimited_entry_buffer_new();
-        gtk_entry_set_buffer(GTK_ENTRY(entry_), buffer);
-        g_object_unref(buffer);
         // Text reaches the display by typing, its context menu and the clipboard keys only,
         // as in the layout's own system: no dropped text, no emoji chooser.
         gtk_drag_dest_unset(entry_);
