@@ -266,17 +266,17 @@ void TQuantora::SbtvirgulaClick(forms::Object*) {
     if (!concatenar) {
         edtvalor->set_text(u"0,");
     } else {
-        const std::u16string texto = edtvalor->text();
-        if (texto.find(u',') == std::u16string::npos) {
-            edtvalor->set_text(texto + u",");
+        if (edtvalor->text().find(u',') == std::u16string::npos) {
+            edtvalor->append_text(u",");
         }
     }
     concatenar = true;
 }
 
 void TQuantora::SbtbackspaceClick(forms::Object*) {
-    const std::u16string texto = edtvalor->text();
-    edtvalor->set_text(texto.empty() ? texto : texto.substr(0, texto.size() - 1));
+    // The last code unit goes; on an empty display nothing changes.
+    const std::size_t tamanho = edtvalor->text().size();
+    edtvalor->replace(tamanho == 0 ? 0 : tamanho - 1, 1, {});
 }
 
 void TQuantora::SbtceClick(forms::Object*) {

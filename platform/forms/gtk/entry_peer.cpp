@@ -8,7 +8,7 @@ namespace forms::gtk {
 namespace {
 
 // The number of characters (code points) in the first units of a UTF-16 text.
-gint characters_in(const std::u16string& text, std::size_t units) noexcept {
+gint characters_in(std::u16string_view text, std::size_t units) noexcept {
     gint count = 0;
     for (std::size_t i = 0; i < units && i < text.size(); ++i) {
         const char16_t unit = text[i];
@@ -99,10 +99,10 @@ void EntryPeer::append_text(std::u16string_view tail) {
     if (tail.empty()) {
         return;
     }
-    std::u16string whole = text();
-    whole += tail;
     // Only the tail goes in: the entry keeps the rest of its text as it is.
     const std::string utf8 = rtl::to_utf8(tail);
+    text();
+    shown_ += tail; // may throw: nothing is shown yet
     // At the end by its number: the entry's accessible reports the insertion at the position
     // given, and at -1 a reader would be told of an insertion of nothing.
     auto position = static_cast<gint>(gtk_entry_buffer_get_length(gtk_entry_get_buffer(entry_)));
@@ -111,8 +111,32 @@ void EntryPeer::append_text(std::u16string_view tail) {
                              &position);
     gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
     writing_ = false;
-    shown_ = std::move(whole);
-    stale_ = false;
+}
+
+void EntryPeer::replace(Selection run, std::u16string_view with) {
+    const std::u16string& current = text();
+    const std::size_t end = run.start + run.length;
+    const bool splits_pair = run.start > 0 && run.start < current.size() &&
+                             current[run.start - 1] >= 0xD800 && current[run.start - 1] <= 0xDBFF &&
+                             current[run.start] >= 0xDC00 && current[run.start] <= 0xDFFF;
+    if (with.empty() && end == current.size() && !splits_pair) {
+        // The end cut off, as show_text would cut it, counted over the run alone: a Backspace
+        // costs no pass over the text.
+        const gint removed =
+            characters_in(std::u16string_view(current).substr(run.start), run.length);
+        auto kept =
+            static_cast<gint>(gtk_entry_buffer_get_length(gtk_entry_get_buffer(entry_))) - removed;
+        writing_ = true;
+        gtk_editable_delete_text(GTK_EDITABLE(entry_), kept, -1);
+        gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
+        writing_ = false;
+        shown_.erase(run.start);
+        return;
+    }
+    // Edited in place; until it is shown, the entry holds the truth.
+    stale_ = true;
+    shown_.replace(run.start, run.length, with);
+    write(shown_);
 }
 
 Selection EntryPeer::selection() const {
