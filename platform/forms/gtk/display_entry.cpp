@@ -502,6 +502,23 @@ void show_text(GtkEntry* entry, std::string_view text) noexcept {
     }
 }
 
+void cut_display_end(GtkEntry* entry, guint characters) noexcept {
+    GtkEntryBuffer* buffer = buffer_of(entry);
+    const guint length =
+        buffer ? whole_length(buffer) : gtk_entry_buffer_get_length(gtk_entry_get_buffer(entry));
+    const guint kept = characters < length ? length - characters : 0;
+    const gsize shown_bytes = display_text(entry).size();
+    GtkEditable* editable = GTK_EDITABLE(entry);
+    gtk_editable_delete_text(editable, static_cast<gint>(window_of(entry, kept)), -1);
+    gtk_editable_set_position(editable, -1);
+    narrow(entry);
+    if (shown_bytes >= long_bytes && display_text(entry).size() < shown_bytes / 4 &&
+        release_source == 0) {
+        // After the long text's other copies have gone with this event.
+        release_source = g_idle_add_full(G_PRIORITY_LOW, &release_later, nullptr, nullptr);
+    }
+}
+
 void append_to_display(GtkEntry* entry, std::string_view tail) noexcept {
     GtkEditable* editable = GTK_EDITABLE(entry);
     // At the end by its number: the entry's accessible reports the insertion at the position

@@ -40,6 +40,10 @@ void show_text(GtkEntry* entry, std::string_view text) noexcept;
 // Appends the text (UTF-8) as one insertion at the end; the caret goes to the end.
 void append_to_display(GtkEntry* entry, std::string_view tail) noexcept;
 
+// Deletes the last characters of the text as one deletion at the end, counted without a pass
+// over the rest of the text; the caret goes to the end.
+void cut_display_end(GtkEntry* entry, guint characters) noexcept;
+
 // A press has been handled (the form's announcement rule): raises a polite announcement of
 // the text shown where the system's ATK has one (a newer ATK's "notification" or
 // "announcement" signal, found at run time); with ATK 2.46 there is none, and the entry's own

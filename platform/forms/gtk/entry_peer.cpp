@@ -8,7 +8,7 @@ namespace forms::gtk {
 namespace {
 
 // The number of characters (code points) in the first units of a UTF-16 text.
-gint characters_in(const std::u16string& text, std::size_t units) noexcept {
+gint characters_in(std::u16string_view text, std::size_t units) noexcept {
     gint count = 0;
     for (std::size_t i = 0; i < units && i < text.size(); ++i) {
         const char16_t unit = text[i];
@@ -115,16 +115,40 @@ void EntryPeer::append_text(std::u16string_view tail) {
     if (tail.empty()) {
         return;
     }
-    std::u16string whole = text();
-    whole += tail;
     // Only the tail goes in: the entry keeps the rest of its text as it is.
     const std::string utf8 = rtl::to_utf8(tail);
+    text();
+    shown_ += tail; // may throw: nothing is shown yet
     writing_ = true;
     append_to_display(entry_, utf8);
     writing_ = false;
-    shown_ = std::move(whole);
     revision_ = display_revision(entry_);
     stale_ = false;
+}
+
+void EntryPeer::replace(Selection run, std::u16string_view with) {
+    const std::u16string& current = text();
+    const std::size_t end = run.start + run.length;
+    const bool splits_pair = run.start > 0 && run.start < current.size() &&
+                             current[run.start - 1] >= 0xD800 && current[run.start - 1] <= 0xDBFF &&
+                             current[run.start] >= 0xDC00 && current[run.start] <= 0xDFFF;
+    if (with.empty() && end == current.size() && !splits_pair) {
+        // The end cut off, as show_text would cut it, counted over the run alone: a Backspace
+        // costs no pass over the text.
+        const gint removed =
+            characters_in(std::u16string_view(current).substr(run.start), run.length);
+        writing_ = true;
+        cut_display_end(entry_, static_cast<guint>(removed));
+        writing_ = false;
+        shown_.erase(run.start);
+        release_spare(shown_);
+        revision_ = display_revision(entry_);
+        return;
+    }
+    // Edited in place; until it is shown, the entry holds the truth.
+    stale_ = true;
+    shown_.replace(run.start, run.length, with);
+    write(shown_);
 }
 
 Selection EntryPeer::selection() const {
