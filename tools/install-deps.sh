@@ -30,6 +30,7 @@ test_packages=(
     libmpfr-dev clang libclang-rt-14-dev valgrind
     msitools openssl unzip
     dbus at-spi2-core python3-pyatspi desktop-file-utils locales libxdamage-dev libxtst-dev
+    weston wl-clipboard
 )
 case "${1:-all}" in
 run) packages=("${native_packages[@]}") ;;
