@@ -187,12 +187,13 @@ close_button() {
 }
 
 # wait_box TEXT: a box of the program shows TEXT and the icon of its kind, is active, captioned
-# "Quantora" and the main window's child.
+# "Quantora" (on its title bar and to the compositor) and the main window's child.
 wait_box() {
     local shown images=1
     shown=$(timeout 30 "$atspi" box "$app_pid" 10) || fail "no box '$1' came up"
     [ "$1" != "$division" ] || images=0
-    [ "$shown" = "$(printf '%s\nimages: %s' "$1" "$images")" ] || fail "the box shows: $shown"
+    # The title bar that GTK draws for the box shows its caption as a label.
+    [ "$shown" = "$(printf 'Quantora\n%s\nimages: %s' "$1" "$images")" ] || fail "the box shows: $shown"
     expect_active box
     [ "$(grep -c 'xdg_toplevel@[0-9]*\.set_title("Quantora")' "$work/protocol.log")" -ge 2 ] ||
         fail "the box's title is not Quantora: $(grep 'set_title' "$work/protocol.log")"

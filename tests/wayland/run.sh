@@ -40,5 +40,5 @@ for case in "${table[@]}"; do
     [ ! -f "$references/$case.png" ] || echo "X11 picture: $case"
 done
 
-QUANTORA_SCREEN=1024x768x24 "$here/../../tools/with-xvfb.sh" --no-wine \
+QUANTORA_SCREEN=1280x1024x24 "$here/../../tools/with-xvfb.sh" --no-wine \
     bash "$here/weston.sh" "$program" "$failures" "$references" "${cases[@]}"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs end-to-end cases each under a weston of its own, on this X display (weston's X11
+# Runs end-to-end cases each under a weston of its own, on this X display (larger than 1024x768) (weston's X11
 # backend: xdotool's input on the display reaches the focused Wayland client).
 # Usage: weston.sh PROGRAM FAILURES REFERENCES CASE...   (from run.sh)
 set -euo pipefail
@@ -9,7 +9,10 @@ failures=$2
 references=$3
 shift 3
 : "${DISPLAY:?needs an X display}"
-read -r width height < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+# The compositor's output in the top left corner of a larger screen: the pointer can leave its
+# window, and weston takes the pointer only from its entering the window.
+width=1024
+height=768
 config=$(mktemp)
 weston_pid=""
 stop_weston() {
@@ -53,6 +56,10 @@ for case in "$@"; do
         [ $SECONDS -lt $deadline ] || { echo "weston's desktop was not drawn" >&2; exit 1; }
         sleep 0.1
     done
+    # In, from outside: weston takes the pointer, and with it the X keyboard focus. Its cursor
+    # rests in the last pixel, out of the way of the screenshots.
+    xdotool mousemove $((width + 100)) $((height + 100))
+    xdotool mousemove $((width - 1)) $((height - 1))
     start=$SECONDS
     if WAYLAND_DISPLAY=$socket timeout 180 bash "$here/e2e.sh" "$case" "$program" "$failures" "$references"; then
         passed=$((passed + 1))
