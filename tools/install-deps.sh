@@ -32,7 +32,7 @@ test_packages=(
     msitools openssl unzip softhsm2 opensc
     shellcheck nodejs
     dbus at-spi2-core python3-pyatspi desktop-file-utils locales libxdamage-dev libxtst-dev
-    appstream lintian
+    appstream lintian weston wl-clipboard
 )
 case "${1:-all}" in
 run) packages=("${native_packages[@]}") ;;

@@ -4,6 +4,8 @@
 # is drawn read from the window's pixels, the boxes' texts through the accessibility bus.
 # Every wait is a condition with a deadline; a failure saves a picture in FAILURES.
 # Usage: e2e.sh CASE PROGRAM FAILURES     (e2e.sh --list prints the cases)
+# With QUANTORA_E2E_PICTURES=FOLDER, a case of the shared table saves its window's final
+# picture there as CASE.png.
 # Needs DISPLAY (with a window manager) and an accessibility bus: tools/tests/45-gtk.sh.
 # shellcheck source-path=SCRIPTDIR
 set -Eeuo pipefail
@@ -24,9 +26,6 @@ mkdir -p "$3"
 failures=$(realpath "$3")
 : "${DISPLAY:?needs an X display with a window manager: run through tools/tests/45-gtk.sh}"
 
-app_pid=""
-xid=""
-xclip_pid=""
 layout_changed=""
 resources_set=""
 work=$(mktemp -d)
@@ -35,26 +34,9 @@ mkdir -p "$work/home"
 # Locales that the machine may lack, made once for all cases beside the failures.
 locales=$failures/../locales
 
-stop_xclip() {
-    if [ -n "$xclip_pid" ]; then
-        kill "$xclip_pid" 2>/dev/null || true
-        wait "$xclip_pid" 2>/dev/null || true
-        xclip_pid=""
-    fi
-}
-
-stop_program() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
-    app_pid=""
-    xid=""
-}
-
-cleanup() {
-    stop_xclip
-    stop_program
+# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
+source "$here/../e2e/lib.sh"
+clean_up_more() {
     xdotool keyup alt 2>/dev/null || true
     if [ -n "$layout_changed" ]; then
         setxkbmap us
@@ -66,9 +48,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    trap - ERR
-    echo "FAIL ($name): $*" >&2
+save_failure() {
     local picture=$failures/gtk.$name.png
     if [ -n "$xid" ] && xwd -silent -id "$xid" 2>/dev/null | /usr/bin/convert xwd:- "$picture" 2>/dev/null; then
         echo "screenshot of the window: $picture" >&2
@@ -77,7 +57,6 @@ fail() {
         echo "screenshot of the screen: $failures/gtk.$name.screen.png" >&2
     fi
     [ ! -s "$work/program.log" ] || sed 's/^/program: /' "$work/program.log" >&2
-    exit 1
 }
 trap 'fail "unexpected failure of: $BASH_COMMAND"' ERR
 
@@ -159,14 +138,6 @@ expect_display() {
     done
 }
 
-expect_clipboard() {
-    local seen="" deadline=$((SECONDS + 10))
-    until seen=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$seen" = "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "the X clipboard holds '$seen', not '$1'"
-        sleep 0.05
-    done
-}
-
 # expect_entry_stays TEXT: the display's text, read through the accessibility bus, becomes
 # TEXT and still is a moment later: no second action followed.
 expect_entry_stays() {
@@ -232,19 +203,6 @@ set_resolution() {
 # expect_entry_changes BEFORE AFTER WHAT: the display's picture is another after WHAT.
 expect_entry_changes() {
     other_pictures "$1" "$2" || fail "the display looks the same after $3"
-}
-
-# wait_exit: waits for the program to end; status is its exit status.
-wait_exit() {
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$app_pid" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "the program did not end"
-        sleep 0.05
-    done
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
-    xid=""
 }
 
 # box_window: prints the program's visible windows captioned Quantora other than the main one.
@@ -351,6 +309,13 @@ passed() {
 
 if load_case "$name"; then
     run_case "$name"
+    # The final picture of the client area, the pointer off the window (no hover), for the
+    # other display servers' stages to compare with.
+    if [ -n "${QUANTORA_E2E_PICTURES:-}" ]; then
+        xdotool mousemove 0 0
+        sleep 0.3
+        xwd -silent -id "$xid" | /usr/bin/convert xwd:- "$QUANTORA_E2E_PICTURES/$name.png"
+    fi
     # A text that fits: drawn as a fresh display draws it.
     if [ ${#row_display} -le 24 ]; then
         expect_drawn_as_fresh "$row_display" "$row_locale"

@@ -1,5 +1,7 @@
 #include "forms/gtk/form_window.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -318,8 +320,12 @@ void FormWindow::draw_area(cairo_t* cr) noexcept {
 }
 
 void FormWindow::draw_keypad(cairo_t* cr) {
+    // The area's own rectangle, not the whole clip: where GTK draws the title bar itself
+    // (Wayland), the clip can take in the toplevel's decorations.
+    const ScaledLayout& scaled = view_.layout();
     gdk_cairo_set_source_rgba(cr, &colours_.face);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, scaled.client_width, scaled.client_height);
+    cairo_fill(cr);
     const ButtonSet& buttons = view_.buttons();
     if (captions_.size() != static_cast<std::size_t>(buttons.size())) {
         return;
@@ -513,7 +519,9 @@ void FormWindow::on_realize(GtkWidget* widget, gpointer self) noexcept {
     auto* window = static_cast<FormWindow*>(self);
     GdkWindow* native = gtk_widget_get_window(widget);
     gtk_im_context_set_client_window(window->im_, native);
-    if (window->form_.layout().settings.system_menu_only) {
+    // The window manager's hints, for X11's alone: where GTK draws the title bar itself it
+    // follows the window's own settings (not resizable, its close button).
+    if (window->form_.layout().settings.system_menu_only && GDK_IS_X11_WINDOW(native)) {
         // A title bar with the window menu and the close box: no minimise, no maximise.
         gdk_window_set_functions(native,
                                  static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
