@@ -2,8 +2,8 @@
 # The documentation's links: every relative link of the README and docs/ reaches a file of the
 # repository (and a heading of it, for a #fragment). First the check itself must catch a
 # broken file, a broken heading and a link hidden in code that is not one.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 check=tools/check-doc-links.py
 
 fixture=$(mktemp -d)

@@ -4,9 +4,8 @@
 # npm ci) over .github/workflows/*.yml; shellcheck over the project's scripts that the
 # workflows run and over the steps' own scripts (the WebAssembly build runs no shellcheck
 # itself); the release job's refusal of a tag that is not the project's version.
-set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-cd "$root"
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 bash tools/install-deps.sh all
 work=build/workflows-test
 rm -rf "$work"

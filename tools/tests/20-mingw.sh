@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The same suite cross-built for Windows and run under Wine: in the software extended type
 # that Quantora.exe computes in (preset mingw), and in the guarded x87 (preset mingw-x87).
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-jobs=$(nproc)
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs"
 cmake --preset mingw-x87 >/dev/null

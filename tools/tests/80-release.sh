@@ -10,8 +10,8 @@
 # and come off to give the unsigned bytes back; another clone's --verify gives the published
 # bytes, tells an untrusted root from a changed file, and names the tool whose version differs.
 # Local changes to tracked files are carried into the clones; new files must be committed.
-set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 work=$root/build/release-test
 
 fail() {
@@ -201,7 +201,7 @@ for folder in first another-release-folder; do
         git diff HEAD --binary | git -C "$work/$folder" apply --whitespace=nowarn
     fi
 done
-export QUANTORA_JOBS=${QUANTORA_JOBS:-$(nproc)}
+export QUANTORA_JOBS=$jobs
 QUANTORA_RELEASE_OUT=$work/dist-first bash "$work/first/tools/release.sh" >"$work/first.log"
 # Built later, elsewhere: the same bytes all the same.
 QUANTORA_RELEASE_OUT=$work/dist-another bash "$work/another-release-folder/tools/release.sh" >"$work/another.log"

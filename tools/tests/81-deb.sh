@@ -6,8 +6,8 @@
 # on this machine, the installed program opens its window "Quantora" on a desktop and ends with
 # status 0 when the window is closed, and a purge leaves no file behind.
 # Needs root (or sudo) for apt; local changes to tracked files are carried into the clones.
-set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 work=$root/build/deb-test
 fail() {
     echo "deb: $*" >&2
