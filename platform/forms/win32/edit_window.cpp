@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
-#include "forms/win32/form_window.h"
 #include "forms/win32/user_input.h"
 #include "forms/win32/wide.h"
 
@@ -31,8 +31,9 @@ class Writing {
 
 } // namespace
 
-EditWindow::EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font)
-    : form_(form), edit_(edit) {
+EditWindow::EditWindow(FormView& view, Edit& edit, HWND parent, HFONT font,
+                       std::function<void()> report_failure)
+    : view_(view), report_failure_(std::move(report_failure)), edit_(edit) {
     const Bounds& b = edit.bounds();
     // No WS_TABSTOP: Tab never gives the display the focus.
     handle_ = CreateWindowExW(
@@ -198,20 +199,19 @@ LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,
         }
         return self->handle_message(message, wparam, lparam);
     } catch (...) {
-        self->form_.report_failure();
+        self->report_failure_();
         return 0;
     }
 }
 
 LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (form_.view().input_blocked() && is_user_input(message)) {
+    if (view_.input_blocked() && is_user_input(message)) {
         // A box is up: nothing may edit the display behind it, whoever posts the input.
         return 0;
     }
     switch (message) {
     case WM_CHAR: {
-        const char16_t key =
-            form_.view().character(static_cast<char16_t>(wparam), KeyTarget::control);
+        const char16_t key = view_.character(static_cast<char16_t>(wparam), KeyTarget::control);
         if (key == 0) {
             return 0;
         }
@@ -219,10 +219,10 @@ LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         break;
     }
     case WM_SETFOCUS:
-        form_.view().focus_entered(&edit_);
+        view_.focus_entered(&edit_);
         break;
     case WM_KILLFOCUS:
-        form_.view().focus_left();
+        view_.focus_left();
         break;
     case WM_RBUTTONDOWN:
         // A right click gives the display the focus too, before its context menu opens.

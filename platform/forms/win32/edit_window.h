@@ -5,19 +5,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
-#include "forms/controls.h"
+#include "forms/form_view.h"
 
 namespace forms::win32 {
 
-class FormWindow;
-
 class EditWindow final : public EditPeer {
   public:
-    // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text. Throws
+    // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text; its input
+    // goes to the view, which must outlive it. report_failure shows a failure escaping the
+    // EDIT's messages (called inside the catch); it must not throw. Throws
     // std::runtime_error when the EDIT cannot be created.
-    EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font);
+    EditWindow(FormView& view, Edit& edit, HWND parent, HFONT font,
+               std::function<void()> report_failure);
     // Gives the text back to the Edit; the EDIT itself goes with its parent.
     ~EditWindow() override;
     EditWindow(const EditWindow&) = delete;
@@ -51,8 +53,9 @@ class EditWindow final : public EditPeer {
     void write_whole(const std::u16string& text);
     void replace_from(std::size_t start, std::u16string_view tail);
 
-    FormWindow& form_; // we don't own it: the form's window owns us
-    Edit& edit_;       // we don't own it: the form owns its controls
+    FormView& view_; // we don't own it: the form's window owns both
+    std::function<void()> report_failure_;
+    Edit& edit_; // we don't own it: the form owns its controls
     HWND handle_ = nullptr;
     WNDPROC original_ = nullptr;
     bool attached_ = false;

@@ -12,21 +12,32 @@
 
 #include <oleacc.h>
 
-#include "forms/form.h"
+#include <span>
+#include <vector>
+
+#include "forms/form_view.h"
 
 namespace forms::win32 {
 
-class FormWindow;
 struct AccessibilityLibraries;
+
+// An edit box of the form and its native window.
+struct EditHandle {
+    const Edit* edit; // we don't own either
+    HWND handle;
+};
 
 // COM interfaces have no virtual destructor by design: the object deletes itself in Release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class FormAccessible final : public IAccessible {
   public:
-    // Loads the libraries and enters a COM apartment on this thread; nullptr when that fails.
-    // The caller holds the one reference returned.
-    static FormAccessible* create(FormWindow& window) noexcept;
+    // The object of the client area of window, which shows the view, with the windows of its
+    // edit boxes. Loads the libraries and enters a COM apartment on this thread; nullptr when
+    // that fails. The caller holds the one reference returned; view and window must last until
+    // disconnect().
+    static FormAccessible* create(FormView& view, HWND window,
+                                  std::span<const EditHandle> edits) noexcept;
 
     // Objects alive in this process, for tests of reference leaks.
     static long live_objects() noexcept;
@@ -71,8 +82,8 @@ class FormAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
 
   private:
-    FormAccessible(FormWindow& window, const AccessibilityLibraries& libraries,
-                   bool leave_apartment) noexcept;
+    FormAccessible(FormView& view, HWND window, std::span<const EditHandle> edits,
+                   const AccessibilityLibraries& libraries, bool leave_apartment);
     ~FormAccessible();
     FormAccessible(const FormAccessible&) = delete;
     FormAccessible& operator=(const FormAccessible&) = delete;
@@ -82,11 +93,14 @@ class FormAccessible final : public IAccessible {
     // Runs the body while the window exists, with every failure turned into an HRESULT.
     template <class Body> HRESULT guarded(Body&& body) noexcept;
     HRESULT text(const std::u16string& value, BSTR* out) const noexcept;
+    HWND edit_handle(const Edit& edit) const noexcept;
     RECT screen_rect(const Control& control) const noexcept;
     void mark_live_regions() noexcept;
 
     LONG references_ = 1;
-    FormWindow* window_; // we don't own it; nullptr once the window is gone
+    FormView* view_; // we don't own it; nullptr once the window is gone
+    HWND window_;
+    std::vector<EditHandle> edits_;
     const AccessibilityLibraries& libraries_;
     bool leave_apartment_;                   // we entered it: leave it at disconnect
     IAccPropServices* properties_ = nullptr; // where the live regions are marked
