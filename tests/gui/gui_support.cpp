@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "forms/win32/form_accessible.h"
+#include "forms/win32/accessible.h"
 
 namespace gui {
 namespace {

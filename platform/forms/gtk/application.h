@@ -1,3 +1,7 @@
+// GTK shell, application. Implements:
+// - the portable Application with the shell's boxes, clipboard and title;
+// - a native window for each form created, and the main loop until the main window closes.
+//
 // The application object on GTK 3: prepares GTK (fonts, the display), derives the title from
 // the program file's name, owns the boxes, the desktop's clipboard and the forms' windows,
 // and runs the main loop until the main window is closed.

@@ -1,3 +1,7 @@
+// Win32 shell, application. Implements:
+// - the portable Application with the shell's boxes, clipboard and title;
+// - a native window for each form created, and the main loop until the main window closes.
+//
 // The application object on Win32: derives the title from the program file's name, loads
 // the icon, owns the hidden application window (a tool window that is never activated nor
 // shown on the task bar, and the owner of what the program puts on the clipboard) and runs

@@ -1,3 +1,7 @@
+// Win32 shell, dialogs. Implements:
+// - forms::Dialogs: the message box and the error box, modal over the main window;
+// - on_box_opens and on_box_closes around each box, while the views drop input.
+//
 // The two boxes of the application as Win32 message boxes.
 #pragma once
 

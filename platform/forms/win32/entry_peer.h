@@ -1,3 +1,7 @@
+// Win32 shell, entry peer. Implements:
+// - forms::EditPeer for an Edit: its text, selection and caret in a native edit box;
+// - the box's characters and focus reported to the form's FormView.
+//
 // The native peer of an Edit: a single-line EDIT child of the form's window. While it
 // exists it holds the Edit's text. Its characters pass the form's key preview first; its
 // own editing keys and context menu are left to it.
@@ -12,18 +16,18 @@
 
 namespace forms::win32 {
 
-class EditWindow final : public EditPeer {
+class EntryPeer final : public EditPeer {
   public:
     // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text; its input
     // goes to the view, which must outlive it. report_failure shows a failure escaping the
     // EDIT's messages (called inside the catch); it must not throw. Throws
     // std::runtime_error when the EDIT cannot be created.
-    EditWindow(FormView& view, Edit& edit, HWND parent, HFONT font,
-               std::function<void()> report_failure);
+    EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font,
+              std::function<void()> report_failure);
     // Gives the text back to the Edit; the EDIT itself goes with its parent.
-    ~EditWindow() override;
-    EditWindow(const EditWindow&) = delete;
-    EditWindow& operator=(const EditWindow&) = delete;
+    ~EntryPeer() override;
+    EntryPeer(const EntryPeer&) = delete;
+    EntryPeer& operator=(const EntryPeer&) = delete;
 
     HWND handle() const noexcept { return handle_; }
     Edit& edit() const noexcept { return edit_; }

@@ -1,4 +1,4 @@
-#include "forms/win32/form_accessible.h"
+#include "forms/win32/accessible.h"
 
 #include <new>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "forms/win32/edit_window.h"
+#include "forms/win32/entry_peer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -31,8 +31,8 @@ class Writing {
 
 } // namespace
 
-EditWindow::EditWindow(FormView& view, Edit& edit, HWND parent, HFONT font,
-                       std::function<void()> report_failure)
+EntryPeer::EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font,
+                     std::function<void()> report_failure)
     : view_(view), report_failure_(std::move(report_failure)), edit_(edit) {
     const Bounds& b = edit.bounds();
     // No WS_TABSTOP: Tab never gives the display the focus.
@@ -58,11 +58,11 @@ EditWindow::EditWindow(FormView& view, Edit& edit, HWND parent, HFONT font,
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure)));
 }
 
-EditWindow::~EditWindow() {
+EntryPeer::~EntryPeer() {
     detach();
 }
 
-void EditWindow::detach() noexcept {
+void EntryPeer::detach() noexcept {
     if (attached_) {
         attached_ = false;
         try {
@@ -78,7 +78,7 @@ void EditWindow::detach() noexcept {
     handle_ = nullptr;
 }
 
-void EditWindow::place(HFONT font) noexcept {
+void EntryPeer::place(HFONT font) noexcept {
     if (!handle_) {
         return;
     }
@@ -88,7 +88,7 @@ void EditWindow::place(HFONT font) noexcept {
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
-const std::u16string& EditWindow::text() const {
+const std::u16string& EntryPeer::text() const {
     if (stale_ && handle_) {
         const int length = GetWindowTextLengthW(handle_);
         shown_.assign(static_cast<std::size_t>(length) + 1, u'\0');
@@ -99,13 +99,13 @@ const std::u16string& EditWindow::text() const {
     return shown_;
 }
 
-void EditWindow::text_changed() noexcept {
+void EntryPeer::text_changed() noexcept {
     if (!writing_) {
         stale_ = true;
     }
 }
 
-void EditWindow::set_text(const std::u16string& text) {
+void EntryPeer::set_text(const std::u16string& text) {
     if (!handle_) {
         return;
     }
@@ -124,7 +124,7 @@ void EditWindow::set_text(const std::u16string& text) {
     shown_ = text;
 }
 
-void EditWindow::append_text(std::u16string_view tail) {
+void EntryPeer::append_text(std::u16string_view tail) {
     if (!handle_ || tail.empty()) {
         return;
     }
@@ -140,7 +140,7 @@ void EditWindow::append_text(std::u16string_view tail) {
     }
 }
 
-Selection EditWindow::selection() const {
+Selection EntryPeer::selection() const {
     if (!handle_) {
         return {};
     }
@@ -151,7 +151,7 @@ Selection EditWindow::selection() const {
     return {start, end > start ? end - start : 0};
 }
 
-void EditWindow::select(Selection selection) {
+void EntryPeer::select(Selection selection) {
     if (!handle_) {
         return;
     }
@@ -160,7 +160,7 @@ void EditWindow::select(Selection selection) {
     SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
 }
 
-void EditWindow::write_whole(const std::u16string& text) {
+void EntryPeer::write_whole(const std::u16string& text) {
     const Writing writing(writing_);
     // WM_SETTEXT scrolls back to the first character; the caret then goes to the end, which
     // scrolls only when the text does not fit.
@@ -172,7 +172,7 @@ void EditWindow::write_whole(const std::u16string& text) {
     SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }
 
-void EditWindow::replace_from(std::size_t start, std::u16string_view tail) {
+void EntryPeer::replace_from(std::size_t start, std::u16string_view tail) {
     const Writing writing(writing_);
     // The EDIT keeps its scroll offset and scrolls only to keep the caret, now at the end, in
     // view: right for a text longer than the box, which is shown by its end.
@@ -184,9 +184,9 @@ void EditWindow::replace_from(std::size_t start, std::u16string_view tail) {
     SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }
 
-LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,
-                                       LPARAM lparam) noexcept {
-    auto* self = reinterpret_cast<EditWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK EntryPeer::procedure(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) noexcept {
+    auto* self = reinterpret_cast<EntryPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) {
         return DefWindowProcW(window, message, wparam, lparam);
     }
@@ -204,7 +204,7 @@ LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,
     }
 }
 
-LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT EntryPeer::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     if (view_.input_blocked() && is_user_input(message)) {
         // A box is up: nothing may edit the display behind it, whoever posts the input.
         return 0;

@@ -1,3 +1,7 @@
+// Win32 shell, accessible. Implements:
+// - the accessible object of the form's client area and its children, from the FormView;
+// - names, roles, states, actions, places and live regions in the platform's terms.
+//
 // The accessible object of a form window's client area (MSAA), made at the first request of
 // a client: the MSAA translation of the window's FormView. Its children are simple elements
 // with the view's ids; names, values, roles, states, shortcuts, navigation, hit tests and
