@@ -71,12 +71,12 @@ Application::Application(HINSTANCE instance)
     }
     clipboard_.set_owner(handle_);
     // A box blocks every window of the program while it is up.
-    dialogs_.on_box_opens = [this] {
+    dialogs_.on_box_opened = [this] {
         for (const auto& window : windows_) {
             window->view().box_opened();
         }
     };
-    dialogs_.on_box_closes = [this] {
+    dialogs_.on_box_closed = [this] {
         for (const auto& window : windows_) {
             window->view().box_closed();
         }
@@ -84,8 +84,8 @@ Application::Application(HINSTANCE instance)
 }
 
 Application::~Application() {
-    dialogs_.on_box_opens = nullptr;
-    dialogs_.on_box_closes = nullptr;
+    dialogs_.on_box_opened = nullptr;
+    dialogs_.on_box_closed = nullptr;
     dialogs_.set_owner(nullptr);
     clipboard_.set_owner(nullptr);
     windows_.clear();
