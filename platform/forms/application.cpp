@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "forms/form.h"
 #include "rtl/errors.h"
 #include "rtl/text.h"
 
@@ -36,15 +35,6 @@ Application::~Application() {
     // Forms go in reverse order of creation, the main form last.
     while (!forms_.empty()) {
         forms_.pop_back();
-    }
-}
-
-void Application::adopt(std::unique_ptr<Form> form) {
-    Form& created = *form;
-    forms_.push_back(std::move(form));
-    created.create_event();
-    if (!main_form_) {
-        main_form_ = &created;
     }
 }
 

@@ -58,8 +58,8 @@ std::u16string program_file_path(const char* argv0) {
 
 Application::Application(int& argc, char**& argv, std::span<const IconImage> icon)
     : model_((prepare(), title_for_program_path(program_file_path(argc > 0 ? argv[0] : nullptr))),
-             dialogs_, clipboard_),
-      MainFormOnTaskBar(model_.MainFormOnTaskBar) {
+             dialogs_, clipboard_) {
+    model_.set_host(this);
     if (!gtk_init_check(&argc, &argv)) {
         throw std::runtime_error("The display could not be opened");
     }
@@ -97,7 +97,7 @@ Application::~Application() {
     g_list_free_full(icon_, g_object_unref);
 }
 
-void Application::attach(Form& form) {
+void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
     if (icon_) {

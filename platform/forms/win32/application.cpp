@@ -57,8 +57,8 @@ Application::Application(HINSTANCE instance)
       small_icon_(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON),
                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED))),
-      model_(title_for_module_path(program_file_path()), dialogs_, clipboard_),
-      MainFormOnTaskBar(model_.MainFormOnTaskBar) {
+      model_(title_for_module_path(program_file_path()), dialogs_, clipboard_) {
+    model_.set_host(this);
     register_application_class(instance, &procedure);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     // An empty title and a tool window that is never shown: no task-bar button of its own.
@@ -94,7 +94,7 @@ Application::~Application() {
     }
 }
 
-void Application::attach(Form& form) {
+void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, instance_, icon_, small_icon_, main,
                                                     main && model_.MainFormOnTaskBar));
