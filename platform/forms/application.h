@@ -112,9 +112,18 @@ int run_application(F*& main_form, Arguments&&... arguments) noexcept {
     return 0;
 }
 
+// How a shell writes the title's letters.
+struct TitleCase {
+    // The first character in upper case when it is one of a to z.
+    bool capital_first = false;
+    // Puts the characters of title from index from on in lower case, as the system does;
+    // nullptr: A to Z alone. Must not throw.
+    void (*lower_case)(std::u16string& title, std::size_t from) = nullptr;
+};
+
 // Derives the title from a module path (Windows' or a POSIX one): the name after the last
-// backslash or slash, cut before its first ".", its first character kept and the others in
-// lower case.
-std::u16string title_from_module_path(std::u16string_view path);
+// backslash or slash, cut before its first ".", its other characters than the first in lower
+// case, and the first one as letters says.
+std::u16string title_from_module_path(std::u16string_view path, TitleCase letters = {});
 
 } // namespace forms

@@ -22,9 +22,9 @@
 
 namespace forms::gtk {
 
-// The application title for a program path: forms::title_from_module_path, with the first
-// letter in upper case when it is one of a to z (program files on Linux are lower case).
-std::u16string title_for_program_path(std::u16string_view path);
+// How the desktop writes the title: the first letter in upper case when it is one of a to z
+// (program files on Linux are lower case).
+inline constexpr TitleCase title_case{true, nullptr};
 
 // The full path of the running program file; argv0 when the system does not say.
 std::u16string program_file_path(const char* argv0);

@@ -5,35 +5,6 @@
 #include "rtl/text.h"
 
 namespace forms::gtk {
-namespace {
-
-// The number of characters (code points) in the first units of a UTF-16 text.
-gint characters_in(const std::u16string& text, std::size_t units) noexcept {
-    gint count = 0;
-    for (std::size_t i = 0; i < units && i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        const bool trailing = unit >= 0xDC00 && unit <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 &&
-                              text[i - 1] <= 0xDBFF;
-        if (!trailing) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-// The UTF-16 offset of a character offset.
-std::size_t units_before(const std::u16string& text, gint characters) noexcept {
-    std::size_t i = 0;
-    for (gint seen = 0; seen < characters && i < text.size(); ++seen) {
-        const char16_t unit = text[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
-                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        i += pair ? 2 : 1;
-    }
-    return i;
-}
-
-} // namespace
 
 EntryPeer::EntryPeer(Edit& edit, GtkEntry* entry) : edit_(edit), entry_(entry) {
     changed_handler_ = g_signal_connect(entry_, "changed", G_CALLBACK(&on_changed), this);
@@ -122,15 +93,18 @@ Selection EntryPeer::selection() const {
         start = end = gtk_editable_get_position(GTK_EDITABLE(entry_));
     }
     const std::u16string& whole = text();
-    const std::size_t from = units_before(whole, start < end ? start : end);
-    const std::size_t to = units_before(whole, start < end ? end : start);
+    const auto from =
+        rtl::units_of_code_points(whole, static_cast<std::size_t>(start < end ? start : end));
+    const auto to =
+        rtl::units_of_code_points(whole, static_cast<std::size_t>(start < end ? end : start));
     return {from, to - from};
 }
 
 void EntryPeer::select(Selection selection) {
     const std::u16string& whole = text();
-    const gint start = characters_in(whole, selection.start);
-    const gint end = characters_in(whole, selection.start + selection.length);
+    const auto start = static_cast<gint>(rtl::code_points_in(whole, selection.start));
+    const auto end =
+        static_cast<gint>(rtl::code_points_in(whole, selection.start + selection.length));
     // The caret (the bound GTK moves) at the end of the run.
     gtk_editable_select_region(GTK_EDITABLE(entry_), start, end);
 }

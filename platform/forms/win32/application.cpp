@@ -28,6 +28,12 @@ void register_application_class(HINSTANCE instance, WNDPROC procedure) {
     }
 }
 
+void system_lower_case(std::u16string& title, std::size_t from) {
+    if (title.size() > from) {
+        CharLowerBuffW(wide(title) + from, static_cast<DWORD>(title.size() - from));
+    }
+}
+
 } // namespace
 
 std::u16string program_file_path() {
@@ -43,13 +49,7 @@ std::u16string program_file_path() {
     }
 }
 
-std::u16string title_for_module_path(std::u16string_view path) {
-    std::u16string title = title_from_module_path(path);
-    if (title.size() > 1) {
-        CharLowerBuffW(wide(title) + 1, static_cast<DWORD>(title.size() - 1));
-    }
-    return title;
-}
+const TitleCase title_case{false, &system_lower_case};
 
 Application::Application(HINSTANCE instance)
     : instance_(instance), icon_(LoadIconW(instance, L"MAINICON")),
@@ -57,7 +57,7 @@ Application::Application(HINSTANCE instance)
       small_icon_(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON),
                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED))),
-      model_(title_for_module_path(program_file_path()), dialogs_, clipboard_) {
+      model_(title_from_module_path(program_file_path(), title_case), dialogs_, clipboard_) {
     model_.set_host(this);
     register_application_class(instance, &procedure);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");

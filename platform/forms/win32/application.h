@@ -21,9 +21,8 @@
 
 namespace forms::win32 {
 
-// The application title for a module path: forms::title_from_module_path, with the lower
-// case of every letter, not only of A to Z.
-std::u16string title_for_module_path(std::u16string_view path);
+// How Windows writes the title: the system's lower case of every letter, not only of A to Z.
+extern const TitleCase title_case;
 
 // The full path of the running program file.
 std::u16string program_file_path();

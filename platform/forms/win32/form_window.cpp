@@ -18,10 +18,6 @@ namespace {
 // Posted by an accessible object's default action: wparam is the button's index.
 constexpr UINT click_button_message = WM_APP + 0x100;
 
-// Resolutions beyond these are no monitor's: such a message is left to the system.
-constexpr int lowest_resolution = 24;
-constexpr int highest_resolution = 96 * 16;
-
 std::u16string class_name_of(const Layout& layout) {
     return std::u16string(layout.class_name.begin(), layout.class_name.end());
 }
