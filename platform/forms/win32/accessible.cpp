@@ -79,7 +79,7 @@ bool direction_of(LONG navdir, AccessibleTree::Direction& direction) noexcept {
 } // namespace
 
 FormAccessible* FormAccessible::create(FormView& view, HWND window,
-                                       std::span<const EditHandle> edits) noexcept {
+                                       std::span<const std::unique_ptr<EntryPeer>> edits) noexcept {
     const AccessibilityLibraries* libraries = accessibility_libraries();
     if (!libraries) {
         return nullptr;
@@ -89,12 +89,8 @@ FormAccessible* FormAccessible::create(FormView& view, HWND window,
     if (FAILED(entered) && entered != RPC_E_CHANGED_MODE) {
         return nullptr;
     }
-    FormAccessible* object = nullptr;
-    try {
-        object = new FormAccessible(view, window, edits, *libraries, SUCCEEDED(entered));
-    } catch (...) {
-        object = nullptr;
-    }
+    auto* object =
+        new (std::nothrow) FormAccessible(view, window, edits, *libraries, SUCCEEDED(entered));
     if (!object) {
         if (SUCCEEDED(entered)) {
             libraries->co_uninitialize();
@@ -105,9 +101,11 @@ FormAccessible* FormAccessible::create(FormView& view, HWND window,
     return object;
 }
 
-FormAccessible::FormAccessible(FormView& view, HWND window, std::span<const EditHandle> edits,
-                               const AccessibilityLibraries& libraries, bool leave_apartment)
-    : view_(&view), window_(window), edits_(edits.begin(), edits.end()), libraries_(libraries),
+FormAccessible::FormAccessible(FormView& view, HWND window,
+                               std::span<const std::unique_ptr<EntryPeer>> edits,
+                               const AccessibilityLibraries& libraries,
+                               bool leave_apartment) noexcept
+    : view_(&view), window_(window), edits_(edits), libraries_(libraries),
       leave_apartment_(leave_apartment) {
     ++live_count;
 }
@@ -244,9 +242,9 @@ HRESULT FormAccessible::text(const std::u16string& value, BSTR* out) const noexc
 }
 
 HWND FormAccessible::edit_handle(const Edit& edit) const noexcept {
-    for (const EditHandle& own : edits_) {
-        if (own.edit == &edit) {
-            return own.handle;
+    for (const auto& peer : edits_) {
+        if (&peer->edit() == &edit) {
+            return peer->handle();
         }
     }
     return nullptr;

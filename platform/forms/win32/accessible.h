@@ -16,32 +16,27 @@
 
 #include <oleacc.h>
 
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "forms/form_view.h"
+#include "forms/win32/entry_peer.h"
 
 namespace forms::win32 {
 
 struct AccessibilityLibraries;
-
-// An edit box of the form and its native window.
-struct EditHandle {
-    const Edit* edit; // we don't own either
-    HWND handle;
-};
 
 // COM interfaces have no virtual destructor by design: the object deletes itself in Release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class FormAccessible final : public IAccessible {
   public:
-    // The object of the client area of window, which shows the view, with the windows of its
+    // The object of the client area of window, which shows the view, with the peers of its
     // edit boxes. Loads the libraries and enters a COM apartment on this thread; nullptr when
-    // that fails. The caller holds the one reference returned; view and window must last until
-    // disconnect().
+    // that fails. The caller holds the one reference returned; view, window and edits must last
+    // until disconnect().
     static FormAccessible* create(FormView& view, HWND window,
-                                  std::span<const EditHandle> edits) noexcept;
+                                  std::span<const std::unique_ptr<EntryPeer>> edits) noexcept;
 
     // Objects alive in this process, for tests of reference leaks.
     static long live_objects() noexcept;
@@ -86,8 +81,8 @@ class FormAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
 
   private:
-    FormAccessible(FormView& view, HWND window, std::span<const EditHandle> edits,
-                   const AccessibilityLibraries& libraries, bool leave_apartment);
+    FormAccessible(FormView& view, HWND window, std::span<const std::unique_ptr<EntryPeer>> edits,
+                   const AccessibilityLibraries& libraries, bool leave_apartment) noexcept;
     ~FormAccessible();
     FormAccessible(const FormAccessible&) = delete;
     FormAccessible& operator=(const FormAccessible&) = delete;
@@ -104,7 +99,7 @@ class FormAccessible final : public IAccessible {
     LONG references_ = 1;
     FormView* view_; // we don't own it; nullptr once the window is gone
     HWND window_;
-    std::vector<EditHandle> edits_;
+    std::span<const std::unique_ptr<EntryPeer>> edits_; // the window's; we don't own them
     const AccessibilityLibraries& libraries_;
     bool leave_apartment_;                   // we entered it: leave it at disconnect
     IAccPropServices* properties_ = nullptr; // where the live regions are marked

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 #include "forms/win32/user_input.h"
 #include "forms/win32/wide.h"
@@ -31,9 +30,8 @@ class Writing {
 
 } // namespace
 
-EntryPeer::EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font,
-                     std::function<void()> report_failure)
-    : view_(view), report_failure_(std::move(report_failure)), edit_(edit) {
+EntryPeer::EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font, FailureReporter& failures)
+    : view_(view), failures_(failures), edit_(edit) {
     const Bounds& b = edit.bounds();
     // No WS_TABSTOP: Tab never gives the display the focus.
     handle_ = CreateWindowExW(
@@ -199,7 +197,7 @@ LRESULT CALLBACK EntryPeer::procedure(HWND window, UINT message, WPARAM wparam,
         }
         return self->handle_message(message, wparam, lparam);
     } catch (...) {
-        self->report_failure_();
+        self->failures_.report_failure();
         return 0;
     }
 }

@@ -9,21 +9,28 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "forms/form_view.h"
 
 namespace forms::win32 {
 
+// Where a peer shows a failure that escapes the handling of its messages: called inside the
+// catch.
+class FailureReporter {
+  public:
+    virtual void report_failure() noexcept = 0;
+
+  protected:
+    ~FailureReporter() = default;
+};
+
 class EntryPeer final : public EditPeer {
   public:
     // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text; its input
-    // goes to the view, which must outlive it. report_failure shows a failure escaping the
-    // EDIT's messages (called inside the catch); it must not throw. Throws
+    // goes to the view, and its failures to failures; both must outlive it. Throws
     // std::runtime_error when the EDIT cannot be created.
-    EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font,
-              std::function<void()> report_failure);
+    EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font, FailureReporter& failures);
     // Gives the text back to the Edit; the EDIT itself goes with its parent.
     ~EntryPeer() override;
     EntryPeer(const EntryPeer&) = delete;
@@ -57,9 +64,9 @@ class EntryPeer final : public EditPeer {
     void write_whole(const std::u16string& text);
     void replace_from(std::size_t start, std::u16string_view tail);
 
-    FormView& view_; // we don't own it: the form's window owns both
-    std::function<void()> report_failure_;
-    Edit& edit_; // we don't own it: the form owns its controls
+    FormView& view_;            // we don't own it: the form's window owns both
+    FailureReporter& failures_; // we don't own it
+    Edit& edit_;                // we don't own it: the form owns its controls
     HWND handle_ = nullptr;
     WNDPROC original_ = nullptr;
     bool attached_ = false;

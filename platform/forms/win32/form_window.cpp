@@ -102,8 +102,7 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HICON icon, HICON small_i
 
     for (const auto& control : form.controls()) {
         if (auto* edit = dynamic_cast<Edit*>(control.get())) {
-            edits_.push_back(std::make_unique<EntryPeer>(view_, *edit, handle_, font_,
-                                                         [this] { report_failure(); }));
+            edits_.push_back(std::make_unique<EntryPeer>(view_, *edit, handle_, font_, *this));
         }
     }
     view_.on_announce = [this](const Edit& edit) { announce(edit); };
@@ -324,11 +323,7 @@ LRESULT FormWindow::answer_object_request(WPARAM wparam, LPARAM lparam) {
         return DefWindowProcW(handle_, WM_GETOBJECT, wparam, lparam);
     }
     if (!accessible_) {
-        std::vector<EditHandle> edits;
-        for (const auto& edit : edits_) {
-            edits.push_back({&edit->edit(), edit->handle()});
-        }
-        accessible_ = FormAccessible::create(view_, handle_, edits);
+        accessible_ = FormAccessible::create(view_, handle_, edits_);
         if (!accessible_) {
             return DefWindowProcW(handle_, WM_GETOBJECT, wparam, lparam);
         }

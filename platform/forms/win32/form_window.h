@@ -23,7 +23,7 @@ namespace forms::win32 {
 
 class FormAccessible;
 
-class FormWindow {
+class FormWindow final : public FailureReporter {
   public:
     // Lays the form out at the screen's resolution, then creates its window and the windows
     // of its edit boxes, hidden; laid out again at its monitor's resolution if that differs.
@@ -63,7 +63,7 @@ class FormWindow {
 
     bool input_blocked() const noexcept { return view_.input_blocked(); }
     // Shows a failure of the native layer itself in the error box. Never throws.
-    void report_failure() noexcept;
+    void report_failure() noexcept override;
 
     ButtonState button_state(const SpeedButton& button) const noexcept {
         return view_.buttons().state(view_.buttons().index_of(button));
