@@ -99,10 +99,10 @@ template <class Shell, class F, class... Arguments>
 int run_application(F*& main_form, Arguments&&... arguments) noexcept {
     try {
         Shell shell(std::forward<Arguments>(arguments)...);
-        Application& application = shell.model();
-        application.Initialize();
-        application.MainFormOnTaskBar = true;
-        main_form = &application.CreateForm<F>();
+        Application& Application = shell.model();
+        Application.Initialize();
+        Application.MainFormOnTaskBar = true;
+        main_form = &Application.CreateForm<F>();
         shell.Run();
         main_form = nullptr;
     } catch (...) {
