@@ -12,5 +12,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     forms::win32::restrict_dll_search();
     rtl::ensure_x87_extended_precision();
     forms::win32::read_regional_settings();
-    return forms::run_application<forms::win32::Application>(Quantora, instance);
+    // Exit code 1: the system gave no window, and there is nothing to say it in.
+    return forms::run_application<forms::win32::Application>(Quantora, instance) ? 0 : 1;
 }

@@ -16,5 +16,6 @@ const forms::gtk::IconImage icon[] = {
 int main(int argc, char** argv) {
     rtl::ensure_x87_extended_precision();
     forms::gtk::read_regional_settings();
-    return forms::run_application<forms::gtk::Application>(Quantora, argc, argv, icon);
+    // Exit code 1: no display to open.
+    return forms::run_application<forms::gtk::Application>(Quantora, argc, argv, icon) ? 0 : 1;
 }

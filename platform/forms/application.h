@@ -93,10 +93,10 @@ class Application {
 // A program's start-up, the same on every shell: makes the shell's application from the
 // arguments, creates the main form F (main_form points to it meanwhile) with its task-bar
 // entry, and runs the shell's loop until its window is closed. Shell has model() and Run().
-// Returns the exit code: 0, or 1 when the system gives the program no window (nothing to
-// show that in). Never throws.
+// False when the system gives the program no window: the caller says so where it can (there
+// is no window to show it in). Never throws.
 template <class Shell, class F, class... Arguments>
-int run_application(F*& main_form, Arguments&&... arguments) noexcept {
+bool run_application(F*& main_form, Arguments&&... arguments) noexcept {
     try {
         Shell shell(std::forward<Arguments>(arguments)...);
         Application& Application = shell.model();
@@ -107,9 +107,9 @@ int run_application(F*& main_form, Arguments&&... arguments) noexcept {
         main_form = nullptr;
     } catch (...) {
         main_form = nullptr;
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 // How a shell writes the title's letters.
