@@ -35,7 +35,7 @@ struct IconImage {
     const std::uint8_t* rgba; // size * size * 4 bytes; must outlive the application
 };
 
-class Application final : private FormHost {
+class Application final : public FormHost {
   public:
     // Adds the layout's fonts to fontconfig and opens the display (gtk_init_check); the
     // windows carry the icon's pictures. Throws std::runtime_error when there is no display

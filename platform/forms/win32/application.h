@@ -27,7 +27,7 @@ extern const TitleCase title_case;
 // The full path of the running program file.
 std::u16string program_file_path();
 
-class Application final : private FormHost {
+class Application final : public FormHost {
   public:
     // Loads the icon "MAINICON" of the instance at the system's large and small icon sizes,
     // derives the title and creates the hidden application window.
