@@ -1,4 +1,4 @@
-// Program entry: the start-up sequence, the message loop, exit code 0.
+// Program entry: what Windows needs before the start-up, then the start-up itself.
 #include <windows.h>
 
 #include "U_principal.h"
@@ -12,17 +12,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     forms::win32::restrict_dll_search();
     rtl::ensure_x87_extended_precision();
     forms::win32::read_regional_settings();
-    try {
-        forms::win32::Application Application(instance);
-        Application.Initialize();
-        Application.MainFormOnTaskBar = true;
-        Quantora = &Application.CreateForm<TQuantora>();
-        Application.Run();
-        Quantora = nullptr;
-    } catch (...) {
-        // Only a system that cannot give us a window ends up here: nothing to show it in.
-        Quantora = nullptr;
-        return 1;
-    }
-    return 0;
+    // Exit code 1: the system gave no window, and there is nothing to say it in.
+    return forms::run_application<forms::win32::Application>(Quantora, instance) ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// Program entry on Linux: the command line, the start-up sequence, the main loop, exit code 0.
+// Program entry on Linux: the command line, what the desktop needs before the start-up,
+// then the start-up itself.
 #include "U_principal.h"
 #include "command_line.h"
 #include "forms/gtk/application.h"
@@ -19,17 +20,7 @@ int main(int argc, char** argv) {
     }
     rtl::ensure_x87_extended_precision();
     forms::gtk::read_regional_settings();
-    try {
-        forms::gtk::Application Application(argc, argv, icon);
-        Application.Initialize();
-        Application.MainFormOnTaskBar = true;
-        Quantora = &Application.CreateForm<TQuantora>();
-        Application.Run();
-        Quantora = nullptr;
-    } catch (...) {
-        // Only a system that cannot give us a window ends up here: nothing to show it in.
-        Quantora = nullptr;
-        return command_line::report_no_display();
-    }
-    return 0;
+    return forms::run_application<forms::gtk::Application>(Quantora, argc, argv, icon)
+               ? 0
+               : command_line::report_no_display();
 }

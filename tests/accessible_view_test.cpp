@@ -242,7 +242,7 @@ TEST(Announcements, NestedDispatchesEndWithTheOutermost) {
     forms::Announcements announcements;
     std::vector<const forms::Edit*> heard;
     announcements.announce = [&](const forms::Edit& edit) { heard.push_back(&edit); };
-    forms::Edit other(form, u"other", {});
+    forms::Edit other(form, u"other", {}, clipboard);
     {
         const forms::Announcements::Dispatch outer(announcements);
         announcements.written(other);

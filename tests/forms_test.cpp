@@ -4,6 +4,7 @@
 #include "U_principal.h"
 #include "forms/form.h"
 #include "rtl/errors.h"
+#include "rtl/text.h"
 #include "support.h"
 
 namespace {
@@ -32,13 +33,43 @@ TEST(ErrorBox, AddsAStopAfterACodeAboveTheStop) {
 }
 
 TEST(Application, TitleComesFromTheProgramFileName) {
-    EXPECT_EQ(forms::title_from_module_path(u"C:\\Apps\\SAMPLE.EXE"), u"Sample");
-    EXPECT_EQ(forms::title_from_module_path(u"C:\\x.y\\Tool.new.exe"), u"Tool");
-    EXPECT_EQ(forms::title_from_module_path(u"Z:\\build\\Quantora.exe"), u"Quantora");
-    EXPECT_EQ(forms::title_from_module_path(u"qUANTORA"), u"quantora");
-    EXPECT_EQ(forms::title_from_module_path(u"/usr/local/bin/quantora"), u"quantora");
-    EXPECT_EQ(forms::title_from_module_path(u"/opt/x.y/QUANTORA.bin"), u"Quantora");
-    EXPECT_EQ(forms::title_from_module_path(u"C:/Apps\\sub/Tool.exe"), u"Tool");
+    // A system's lower case beyond A to Z, as a shell may hand it in: here only for "\u00c9".
+    const auto lower = [](std::u16string& title, std::size_t from) {
+        for (std::size_t i = from; i < title.size(); ++i) {
+            if (title[i] == u'\u00c9' || (title[i] >= u'A' && title[i] <= u'Z')) {
+                title[i] = static_cast<char16_t>(title[i] + 0x20);
+            }
+        }
+    };
+    const forms::TitleCase plain{};
+    const forms::TitleCase capital{true, nullptr};
+    const forms::TitleCase system{false, lower};
+    const struct {
+        std::u16string_view path;
+        forms::TitleCase letters;
+        std::u16string_view title;
+    } cases[] = {
+        {u"C:\\Apps\\SAMPLE.EXE", plain, u"Sample"},
+        {u"C:\\x.y\\Tool.new.exe", plain, u"Tool"},
+        {u"Z:\\build\\Quantora.exe", plain, u"Quantora"},
+        {u"qUANTORA", plain, u"quantora"},
+        {u"/usr/local/bin/quantora", plain, u"quantora"},
+        {u"/opt/x.y/QUANTORA.bin", plain, u"Quantora"},
+        {u"C:/Apps\\sub/Tool.exe", plain, u"Tool"},
+        {u"C:\\\u00c9COLE\u00c9.EXE", plain, u"\u00c9cole\u00c9"},
+        {u"/usr/bin/quantora", capital, u"Quantora"},
+        {u"/opt/qUANTORA", capital, u"Quantora"},
+        {u"/opt/1calc", capital, u"1calc"},
+        {u"/opt/\u00e9lan", capital, u"\u00e9lan"},
+        {u"/opt/.hidden", capital, u""},
+        {u"C:\\\u00c9COLE\u00c9.EXE", system, u"\u00c9cole\u00e9"},
+        {u"C:\\dir\\qUANTORA.exe", system, u"quantora"},
+        {u"C:\\dir\\.hidden.exe", system, u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(forms::title_from_module_path(c.path, c.letters), c.title)
+            << rtl::to_utf8(c.path);
+    }
 }
 
 class CountingPeer : public forms::EditPeer {

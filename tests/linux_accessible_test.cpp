@@ -31,7 +31,7 @@ void settle() {
 
 struct Shown {
     forms::gtk::Application application{argc, argv};
-    TQuantora& form = application.CreateForm<TQuantora>();
+    TQuantora& form = application.model().CreateForm<TQuantora>();
     forms::gtk::FormWindow& window = *application.main_window();
     Shown() {
         window.show();

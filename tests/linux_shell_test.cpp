@@ -194,7 +194,8 @@ TEST(LinuxShell, TheTitleIsTheProgramFilesNameCapitalised) {
         {"/opt/", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rtl::to_utf8(forms::gtk::title_for_program_path(rtl::from_utf8(c.path).value())),
+        EXPECT_EQ(rtl::to_utf8(forms::title_from_module_path(rtl::from_utf8(c.path).value(),
+                                                             forms::gtk::title_case)),
                   c.title)
             << c.path;
     }

@@ -89,7 +89,7 @@ char** argv = arguments;
 // One application with one form's window, shown.
 template <class F> struct Shown {
     forms::gtk::Application application{argc, argv};
-    F& form = application.CreateForm<F>();
+    F& form = application.model().CreateForm<F>();
     forms::gtk::FormWindow& window = *application.main_window();
     Shown() {
         window.show();
@@ -428,7 +428,7 @@ TEST(LinuxWindow, TheWindowManagerGetsTheIconAndTheFrameIsDrawn) {
     }
     const forms::gtk::IconImage icon[] = {{16, rgba.data()}};
     forms::gtk::Application application{argc, argv, icon};
-    application.CreateForm<Recorder>();
+    application.model().CreateForm<Recorder>();
     forms::gtk::FormWindow& window = *application.main_window();
     window.show();
     settle();

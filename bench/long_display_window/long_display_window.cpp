@@ -205,9 +205,9 @@ int main(int argc, char** argv) {
         argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) : 100'000;
 
     forms::win32::Application application(GetModuleHandleW(nullptr));
-    application.Initialize();
-    application.MainFormOnTaskBar = true;
-    Quantora = &application.CreateForm<TQuantora>();
+    application.model().Initialize();
+    application.model().MainFormOnTaskBar = true;
+    Quantora = &application.model().CreateForm<TQuantora>();
     forms::win32::FormWindow* main = application.main_window();
     main->show();
     Bench bench{

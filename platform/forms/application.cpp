@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "forms/form.h"
 #include "rtl/errors.h"
 #include "rtl/text.h"
 
@@ -39,15 +38,6 @@ Application::~Application() {
     }
 }
 
-void Application::adopt(std::unique_ptr<Form> form) {
-    Form& created = *form;
-    forms_.push_back(std::move(form));
-    created.create_event();
-    if (!main_form_) {
-        main_form_ = &created;
-    }
-}
-
 void Application::ShowMessage(const std::u16string& text) {
     dialogs_->show_message(title_, text);
 }
@@ -60,15 +50,22 @@ void Application::ShowException(const std::exception_ptr& failure) noexcept {
     }
 }
 
-std::u16string title_from_module_path(std::u16string_view path) {
+std::u16string title_from_module_path(std::u16string_view path, TitleCase letters) {
     const auto slash = path.find_last_of(u"\\/");
     std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
     name = name.substr(0, name.find(u'.'));
     std::u16string title(name);
-    for (std::size_t i = 1; i < title.size(); ++i) {
-        if (title[i] >= u'A' && title[i] <= u'Z') {
-            title[i] = static_cast<char16_t>(title[i] + (u'a' - u'A'));
+    if (letters.lower_case) {
+        letters.lower_case(title, 1);
+    } else {
+        for (std::size_t i = 1; i < title.size(); ++i) {
+            if (title[i] >= u'A' && title[i] <= u'Z') {
+                title[i] = static_cast<char16_t>(title[i] + (u'a' - u'A'));
+            }
         }
+    }
+    if (letters.capital_first && !title.empty() && title[0] >= u'a' && title[0] <= u'z') {
+        title[0] = static_cast<char16_t>(title[0] - (u'a' - u'A'));
     }
     return title;
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "forms/clipboard.h"
-#include "forms/form.h"
 
 namespace forms {
 
 Control::Control(Form& owner, std::u16string name, Bounds bounds)
     : owner_(owner), name_(std::move(name)), bounds_(bounds) {}
+
+Edit::Edit(Form& owner, std::u16string name, Bounds bounds, Clipboard& clipboard)
+    : Control(owner, std::move(name), bounds), clipboard_(clipboard) {}
 
 const std::u16string& Edit::text() const {
     return peer_ ? peer_->text() : text_;
@@ -86,7 +88,7 @@ void Edit::copy() {
                                            ? std::u16string_view(whole)
                                            : std::u16string_view(whole).substr(s.start, s.length);
     if (!copied.empty()) {
-        owner().application().clipboard().set_text(copied);
+        clipboard_.set_text(copied);
     }
 }
 
@@ -95,14 +97,13 @@ void Edit::cut() {
     if (s.length == 0) {
         return;
     }
-    owner().application().clipboard().set_text(
-        std::u16string_view(text()).substr(s.start, s.length));
+    clipboard_.set_text(std::u16string_view(text()).substr(s.start, s.length));
     replace(s.start, s.length, {});
     select(s.start, 0);
 }
 
 void Edit::paste() {
-    const std::optional<std::u16string> pasted = owner().application().clipboard().text();
+    const std::optional<std::u16string> pasted = clipboard_.text();
     const std::u16string_view line = pasted ? first_line(*pasted) : std::u16string_view();
     if (line.empty()) {
         return;

@@ -9,6 +9,7 @@
 
 namespace forms {
 
+class Clipboard;
 class Form;
 
 // Anything that can be the sender of an event.
@@ -93,11 +94,12 @@ class EditPeer {
     virtual void select(Selection selection) = 0;
 };
 
-// A single-line edit box: its whole text is read and replaced, and its selection goes to the
-// application's clipboard and comes from it.
+// A single-line edit box: its whole text is read and replaced, and its selection goes to a
+// clipboard (a form's boxes use the application's) and comes from it.
 class Edit : public Control {
   public:
-    using Control::Control;
+    // The clipboard is the one that copy, cut and paste use; we don't own it.
+    Edit(Form& owner, std::u16string name, Bounds bounds, Clipboard& clipboard);
 
     bool tab_stop = true;
     int tab_order = 0;
@@ -125,7 +127,7 @@ class Edit : public Control {
     // Selects length code units from start, both cut back to the text.
     void select(std::size_t start, std::size_t length);
 
-    // The clipboard operations. Each reads or writes the application's clipboard and lets
+    // The clipboard operations. Each reads or writes the edit box's clipboard and lets
     // its failure through before the text changes, so a failure loses nothing.
     // copy: the selection, or the whole text when nothing is selected, replaces the
     // clipboard's content; an empty text leaves the clipboard alone.
@@ -143,6 +145,7 @@ class Edit : public Control {
     EditPeer* peer() const noexcept { return peer_; }
 
   private:
+    Clipboard& clipboard_; // we don't own it
     std::u16string text_;
     Selection selection_;
     EditPeer* peer_ = nullptr; // we don't own it

@@ -15,7 +15,8 @@ void layout_binding_error(std::string_view what) {
 Control& Form::add_control(const ControlSpec& item) {
     std::unique_ptr<Control> control;
     if (item.kind == ControlKind::edit) {
-        auto edit = std::make_unique<Edit>(*this, std::u16string(item.name), item.bounds);
+        auto edit = std::make_unique<Edit>(*this, std::u16string(item.name), item.bounds,
+                                           application_.clipboard());
         edit->set_text(std::u16string(item.caption));
         edit->tab_stop = item.tab_stop;
         edit->tab_order = item.tab_order;

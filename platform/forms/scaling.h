@@ -9,6 +9,10 @@
 
 namespace forms {
 
+// The resolutions of a monitor, in pixels per inch: one reported outside them is no monitor's.
+constexpr int lowest_resolution = 24;
+constexpr int highest_resolution = 96 * 16;
+
 // value * numerator / denominator, rounded to the nearest whole number, halves to even.
 // denominator > 0; the product must fit in 64 bits.
 int scale_rounded(int value, int numerator, int denominator) noexcept;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/win32/form_accessible.h"
+#include "forms/win32/accessible.h"
 #include "gui_support.h"
 #include "keypad_table.h"
 #include "rtl/text.h"

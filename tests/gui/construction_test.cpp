@@ -65,9 +65,9 @@ TEST(WindowConstruction, AFailedWindowFailsTheFormAndLeavesNothingBehind) {
     for (const wchar_t* refused : {L"TQUANTORA", L"Edit"}) {
         SCOPED_TRACE(testing::Message() << (refused[0] == L'E' ? "the display" : "the form"));
         forms::win32::Application application(GetModuleHandleW(nullptr));
-        application.MainFormOnTaskBar = true;
+        application.model().MainFormOnTaskBar = true;
         RefusedWindow refusal(refused);
-        EXPECT_THROW(application.CreateForm<TQuantora>(), std::runtime_error);
+        EXPECT_THROW(application.model().CreateForm<TQuantora>(), std::runtime_error);
         ASSERT_TRUE(refusal.refused);
         EXPECT_EQ(application.main_window(), nullptr);
         int windows = 0;
@@ -79,7 +79,7 @@ TEST(WindowConstruction, AFailedWindowFailsTheFormAndLeavesNothingBehind) {
     }
     // Nothing of the failures lingers: a form is made as usual afterwards.
     forms::win32::Application application(GetModuleHandleW(nullptr));
-    TQuantora& form = application.CreateForm<TQuantora>();
+    TQuantora& form = application.model().CreateForm<TQuantora>();
     ASSERT_NE(application.main_window(), nullptr);
     EXPECT_EQ(form.edtvalor->text(), u"0");
     EXPECT_NE(FindWindowExW(application.main_window()->handle(), nullptr, L"Edit", nullptr),

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "forms/win32/form_accessible.h"
+#include "forms/win32/accessible.h"
 
 namespace gui {
 namespace {
@@ -258,9 +258,9 @@ void Window::SetUp() {
     catcher = std::make_unique<BoxCatcher>();
     sentinel = std::make_unique<Sentinel>();
     application = std::make_unique<forms::win32::Application>(GetModuleHandleW(nullptr));
-    application->Initialize();
-    application->MainFormOnTaskBar = true;
-    Quantora = &application->CreateForm<TQuantora>();
+    application->model().Initialize();
+    application->model().MainFormOnTaskBar = true;
+    Quantora = &application->model().CreateForm<TQuantora>();
     main = application->main_window();
     ASSERT_NE(main, nullptr);
     main->show();

@@ -391,7 +391,6 @@ TEST(Resources, VersionInformationCarriesTheProjectsVersion) {
 }
 
 TEST(Title, ComesFromTheProgramFileName) {
-    using forms::win32::title_for_module_path;
     struct Case {
         std::u16string_view path;
         std::u16string_view title;
@@ -405,7 +404,7 @@ TEST(Title, ComesFromTheProgramFileName) {
         {u"C:\\dir\\.hidden.exe", u""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(title_for_module_path(c.path), c.title);
+        EXPECT_EQ(forms::title_from_module_path(c.path, forms::win32::title_case), c.title);
     }
 }
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "forms/win32/form_accessible.h"
+#include "forms/win32/accessible.h"
 #include "gui_support.h"
 
 namespace gui {

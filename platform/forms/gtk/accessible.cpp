@@ -7,18 +7,10 @@
 #include "forms/gtk/device_pixels.h"
 #include "forms/gtk/display_entry.h"
 #include "forms/gtk/type_callbacks.h"
+#include "rtl/text.h"
 
 namespace forms::gtk {
 namespace {
-
-// Names and keys are the layout's own texts: a text that is no valid UTF-16 gives "".
-std::string to_utf8(const std::u16string& text) {
-    const std::unique_ptr<gchar, decltype(&g_free)> converted(
-        g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
-                        static_cast<glong>(text.size()), nullptr, nullptr, nullptr),
-        &g_free);
-    return converted ? std::string(converted.get()) : std::string();
-}
 
 struct Binding;
 
@@ -203,7 +195,7 @@ const gchar* button_get_keybinding(AtkAction* action, gint i) {
     }
     if (!button.keybinding) {
         try {
-            const std::string key = to_utf8(view->shortcut(button.id));
+            const std::string key = rtl::to_utf8(view->shortcut(button.id));
             if (key.empty()) {
                 return nullptr;
             }
@@ -361,7 +353,7 @@ void bind_accessible(GtkWidget* area, FormView& view, GtkWidget* entry) noexcept
         binding.reset(new Binding{&view, entry, accessible, std::vector<AtkObject*>(size, nullptr),
                                   std::vector<bool>(size, false)});
         for (int id = 1; id <= tree.size(); ++id) {
-            names.push_back(to_utf8(view.name(id)));
+            names.push_back(rtl::to_utf8(view.name(id)));
         }
     } catch (...) {
         return; // no memory: the area keeps GTK's own accessible children

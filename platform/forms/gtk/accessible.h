@@ -1,3 +1,7 @@
+// GTK shell, accessible. Implements:
+// - the accessible object of the form's client area and its children, from the FormView;
+// - names, roles, states, actions, places and live regions in the platform's terms.
+//
 // How the GTK window is heard through ATK (and so AT-SPI): the widget that holds the display
 // and draws the keypad (the form area) gets an accessible whose children are the form's, in the
 // view's reading order: the display as its entry's own accessible (named as the view names

@@ -21,14 +21,6 @@ void prepare() noexcept {
 
 } // namespace
 
-std::u16string title_for_program_path(std::u16string_view path) {
-    std::u16string title = title_from_module_path(path);
-    if (!title.empty() && title[0] >= u'a' && title[0] <= u'z') {
-        title[0] = static_cast<char16_t>(title[0] - (u'a' - u'A'));
-    }
-    return title;
-}
-
 std::u16string program_file_path(const char* argv0) {
     std::string path(256, '\0');
     for (;;) {
@@ -57,9 +49,10 @@ std::u16string program_file_path(const char* argv0) {
 }
 
 Application::Application(int& argc, char**& argv, std::span<const IconImage> icon)
-    : model_((prepare(), title_for_program_path(program_file_path(argc > 0 ? argv[0] : nullptr))),
-             dialogs_, clipboard_),
-      MainFormOnTaskBar(model_.MainFormOnTaskBar) {
+    : model_((prepare(),
+              title_from_module_path(program_file_path(argc > 0 ? argv[0] : nullptr), title_case)),
+             dialogs_, clipboard_) {
+    model_.set_host(this);
     if (!gtk_init_check(&argc, &argv)) {
         throw std::runtime_error("The display could not be opened");
     }
@@ -97,7 +90,7 @@ Application::~Application() {
     g_list_free_full(icon_, g_object_unref);
 }
 
-void Application::attach(Form& form) {
+void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
     if (icon_) {

@@ -1,3 +1,7 @@
+// GTK shell, application. Implements:
+// - the portable Application with the shell's boxes, clipboard and title;
+// - a native window for each form created, and the main loop until the main window closes.
+//
 // The application object on GTK 3: prepares GTK (fonts, the display), derives the title from
 // the program file's name, owns the boxes, the desktop's clipboard and the forms' windows,
 // and runs the main loop until the main window is closed.
@@ -18,9 +22,9 @@
 
 namespace forms::gtk {
 
-// The application title for a program path: forms::title_from_module_path, with the first
-// letter in upper case when it is one of a to z (program files on Linux are lower case).
-std::u16string title_for_program_path(std::u16string_view path);
+// How the desktop writes the title: the first letter in upper case when it is one of a to z
+// (program files on Linux are lower case).
+inline constexpr TitleCase title_case{true, nullptr};
 
 // The full path of the running program file; argv0 when the system does not say.
 std::u16string program_file_path(const char* argv0);
@@ -31,7 +35,7 @@ struct IconImage {
     const std::uint8_t* rgba; // size * size * 4 bytes; must outlive the application
 };
 
-class Application {
+class Application final : public FormHost {
   public:
     // Adds the layout's fonts to fontconfig and opens the display (gtk_init_check); the
     // windows carry the icon's pictures. Throws std::runtime_error when there is no display
@@ -44,23 +48,14 @@ class Application {
     forms::Application& model() noexcept { return model_; }
     const std::u16string& title() const noexcept { return model_.title(); }
 
-    // Nothing is left to prepare after construction; kept for the start-up order.
-    void Initialize() noexcept {}
-
-    // Creates the form as the portable model does, then its window, still hidden.
-    template <class F> F& CreateForm() {
-        F& form = model_.CreateForm<F>();
-        attach(form);
-        return form;
-    }
-
     FormWindow* main_window() const noexcept;
 
     // Shows the main window and runs the main loop until it is closed.
     void Run();
 
   private:
-    void attach(Form& form);
+    // Gives the form its window, still hidden.
+    void form_created(Form& form) override;
     void close() noexcept;
     static void dispatch(GdkEvent* event, gpointer self) noexcept;
     static void pass_on(GdkEvent* event, gpointer) noexcept;
@@ -71,11 +66,6 @@ class Application {
     std::vector<std::unique_ptr<FormWindow>> windows_;
     GList* icon_ = nullptr; // of GdkPixbuf, ours
     bool running_ = false;
-
-  public:
-    // Every window of the program has its task-bar entry on this desktop; kept for the
-    // start-up order.
-    bool& MainFormOnTaskBar;
 };
 
 } // namespace forms::gtk

@@ -1,3 +1,6 @@
+// GTK shell, button painter. Implements:
+// - a windowless button drawn in each of its states: normal, hot, pressed.
+//
 // Draws a windowless push button in the classic raised look: a two-pixel bevel, light at the
 // top left and dark at the bottom right; pressed, a dark frame with the caption moved one
 // pixel down and right; hot, a frame in the theme's selection colour inside the bevel. The

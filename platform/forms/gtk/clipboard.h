@@ -1,3 +1,6 @@
+// GTK shell, clipboard. Implements:
+// - forms::Clipboard on the desktop's clipboard: Unicode text in and out.
+//
 // The desktop's clipboard (the CLIPBOARD selection) as the component model's Clipboard.
 #pragma once
 

@@ -1,3 +1,7 @@
+// GTK shell, dialogs. Implements:
+// - forms::Dialogs: the message box and the error box, modal over the main window;
+// - on_box_opened and on_box_closed around each box, while the views drop input.
+//
 // The application's boxes: modal GTK message dialogs over the main window, captioned with the
 // application title, with one OK button; the error icon for errors, none for messages.
 #pragma once

@@ -5,35 +5,6 @@
 #include "rtl/text.h"
 
 namespace forms::gtk {
-namespace {
-
-// The number of characters (code points) in the first units of a UTF-16 text.
-gint characters_in(std::u16string_view text, std::size_t units) noexcept {
-    gint count = 0;
-    for (std::size_t i = 0; i < units && i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        const bool trailing = unit >= 0xDC00 && unit <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 &&
-                              text[i - 1] <= 0xDBFF;
-        if (!trailing) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-// The UTF-16 offset of a character offset.
-std::size_t units_before(const std::u16string& text, gint characters) noexcept {
-    std::size_t i = 0;
-    for (gint seen = 0; seen < characters && i < text.size(); ++seen) {
-        const char16_t unit = text[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
-                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        i += pair ? 2 : 1;
-    }
-    return i;
-}
-
-} // namespace
 
 EntryPeer::EntryPeer(Edit& edit, GtkEntry* entry) : edit_(edit), entry_(entry) {
     changed_handler_ = g_signal_connect(entry_, "changed", G_CALLBACK(&on_changed), this);
@@ -135,8 +106,8 @@ void EntryPeer::replace(Selection run, std::u16string_view with) {
     if (with.empty() && end == current.size() && !splits_pair) {
         // The end cut off, as show_text would cut it, counted over the run alone: a Backspace
         // costs no pass over the text.
-        const gint removed =
-            characters_in(std::u16string_view(current).substr(run.start), run.length);
+        const std::size_t removed =
+            rtl::code_points_in(std::u16string_view(current).substr(run.start), run.length);
         writing_ = true;
         cut_display_end(entry_, static_cast<guint>(removed));
         writing_ = false;
@@ -158,15 +129,16 @@ Selection EntryPeer::selection() const {
     const auto start = static_cast<gint>(anchor < caret ? anchor : caret);
     const auto end = static_cast<gint>(anchor < caret ? caret : anchor);
     const std::u16string& whole = text();
-    const std::size_t from = units_before(whole, start);
-    const std::size_t to = units_before(whole, end);
+    const std::size_t from = rtl::units_of_code_points(whole, static_cast<std::size_t>(start));
+    const std::size_t to = rtl::units_of_code_points(whole, static_cast<std::size_t>(end));
     return {from, to - from};
 }
 
 void EntryPeer::select(Selection selection) {
     const std::u16string& whole = text();
-    const gint start = characters_in(whole, selection.start);
-    const gint end = characters_in(whole, selection.start + selection.length);
+    const auto start = static_cast<gint>(rtl::code_points_in(whole, selection.start));
+    const auto end =
+        static_cast<gint>(rtl::code_points_in(whole, selection.start + selection.length));
     // The caret (the bound GTK moves) at the end of the run.
     display_select(entry_, static_cast<guint>(start), static_cast<guint>(end));
 }

@@ -1,3 +1,7 @@
+// GTK shell, entry peer. Implements:
+// - forms::EditPeer for an Edit: its text, selection and caret in a native edit box;
+// - the box's characters and focus reported to the form's FormView.
+//
 // A GtkEntry as the native peer of an Edit: the text on view in UTF-16, read back after the
 // user edits it, written whole, selections in UTF-16 units over GTK's character offsets.
 #pragma once

@@ -17,10 +17,6 @@
 namespace forms::gtk {
 namespace {
 
-// Resolutions beyond these are no screen's: the layout's own is taken instead.
-constexpr int lowest_resolution = 24;
-constexpr int highest_resolution = 96 * 16;
-
 int pixel(double coordinate) noexcept {
     return static_cast<int>(std::floor(coordinate));
 }

@@ -1,3 +1,8 @@
+// GTK shell, form window. Implements:
+// - the native window of a Form: frame, client size and layout at the screen's resolution;
+// - pointer, key and focus events turned into calls on the form's FormView;
+// - the windowless buttons drawn from the view's state (button_painter).
+//
 // A form's native window in GTK 3: a fixed-size toplevel holding the form area (form_area.h),
 // with the display's GtkEntry in it and the keypad drawn by it. It turns GTK's events into
 // calls on the form's FormView and draws what the view says:

@@ -1,3 +1,6 @@
+// GTK shell, regional settings. Implements:
+// - the run time's decimal separator, from the user's regional settings.
+//
 // The user's decimal separator, from the locale's LC_NUMERIC, for the run time's conversions.
 #pragma once
 

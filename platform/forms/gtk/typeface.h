@@ -1,3 +1,7 @@
+// GTK shell, typeface. Implements:
+// - the form's font at a resolution: the layout's face at its scaled pixel height;
+// - the heights that the layout's scaling takes from it: of "0", and of an edit box.
+//
 // The form's font in GTK: the layout's face (Tahoma, found through fontconfig in Wine's font
 // folder) at the layout's pixel height for a resolution, or the theme's face at that height
 // where the layout's is missing; and the heights that the layout's scaling takes from it.

@@ -28,6 +28,12 @@ void register_application_class(HINSTANCE instance, WNDPROC procedure) {
     }
 }
 
+void system_lower_case(std::u16string& title, std::size_t from) {
+    if (title.size() > from) {
+        CharLowerBuffW(wide(title) + from, static_cast<DWORD>(title.size() - from));
+    }
+}
+
 } // namespace
 
 std::u16string program_file_path() {
@@ -43,13 +49,7 @@ std::u16string program_file_path() {
     }
 }
 
-std::u16string title_for_module_path(std::u16string_view path) {
-    std::u16string title = title_from_module_path(path);
-    if (title.size() > 1) {
-        CharLowerBuffW(wide(title) + 1, static_cast<DWORD>(title.size() - 1));
-    }
-    return title;
-}
+const TitleCase title_case{false, &system_lower_case};
 
 Application::Application(HINSTANCE instance)
     : instance_(instance), icon_(LoadIconW(instance, L"MAINICON")),
@@ -57,8 +57,8 @@ Application::Application(HINSTANCE instance)
       small_icon_(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON),
                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED))),
-      model_(title_for_module_path(program_file_path()), dialogs_, clipboard_),
-      MainFormOnTaskBar(model_.MainFormOnTaskBar) {
+      model_(title_from_module_path(program_file_path(), title_case), dialogs_, clipboard_) {
+    model_.set_host(this);
     register_application_class(instance, &procedure);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     // An empty title and a tool window that is never shown: no task-bar button of its own.
@@ -71,12 +71,12 @@ Application::Application(HINSTANCE instance)
     }
     clipboard_.set_owner(handle_);
     // A box blocks every window of the program while it is up.
-    dialogs_.on_box_opens = [this] {
+    dialogs_.on_box_opened = [this] {
         for (const auto& window : windows_) {
             window->view().box_opened();
         }
     };
-    dialogs_.on_box_closes = [this] {
+    dialogs_.on_box_closed = [this] {
         for (const auto& window : windows_) {
             window->view().box_closed();
         }
@@ -84,8 +84,8 @@ Application::Application(HINSTANCE instance)
 }
 
 Application::~Application() {
-    dialogs_.on_box_opens = nullptr;
-    dialogs_.on_box_closes = nullptr;
+    dialogs_.on_box_opened = nullptr;
+    dialogs_.on_box_closed = nullptr;
     dialogs_.set_owner(nullptr);
     clipboard_.set_owner(nullptr);
     windows_.clear();
@@ -94,7 +94,7 @@ Application::~Application() {
     }
 }
 
-void Application::attach(Form& form) {
+void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, instance_, icon_, small_icon_, main,
                                                     main && model_.MainFormOnTaskBar));

@@ -1,3 +1,7 @@
+// Win32 shell, application. Implements:
+// - the portable Application with the shell's boxes, clipboard and title;
+// - a native window for each form created, and the main loop until the main window closes.
+//
 // The application object on Win32: derives the title from the program file's name, loads
 // the icon, owns the hidden application window (a tool window that is never activated nor
 // shown on the task bar, and the owner of what the program puts on the clipboard) and runs
@@ -17,14 +21,13 @@
 
 namespace forms::win32 {
 
-// The application title for a module path: forms::title_from_module_path, with the lower
-// case of every letter, not only of A to Z.
-std::u16string title_for_module_path(std::u16string_view path);
+// How Windows writes the title: the system's lower case of every letter, not only of A to Z.
+extern const TitleCase title_case;
 
 // The full path of the running program file.
 std::u16string program_file_path();
 
-class Application {
+class Application final : public FormHost {
   public:
     // Loads the icon "MAINICON" of the instance at the system's large and small icon sizes,
     // derives the title and creates the hidden application window.
@@ -38,17 +41,6 @@ class Application {
     HWND handle() const noexcept { return handle_; }
     HICON icon() const noexcept { return icon_; }
 
-    // Nothing is left to prepare after construction; kept for the start-up order.
-    void Initialize() noexcept {}
-
-    // Creates the form as the portable model does (construction, creation handler, first
-    // form becomes the main form), then its native window, still hidden.
-    template <class F> F& CreateForm() {
-        F& form = model_.CreateForm<F>();
-        attach(form);
-        return form;
-    }
-
     FormWindow* main_window() const noexcept;
 
     // Shows the main window, then takes and dispatches messages until it is closed.
@@ -61,7 +53,8 @@ class Application {
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
                                       LPARAM lparam) noexcept;
-    void attach(Form& form);
+    // Gives the form its window, still hidden.
+    void form_created(Form& form) override;
 
     HINSTANCE instance_;
     HICON icon_ = nullptr;       // shared resource icon: not destroyed
@@ -72,11 +65,6 @@ class Application {
     HWND handle_ = nullptr;
     UINT taskbar_created_ = 0;
     std::vector<std::unique_ptr<FormWindow>> windows_;
-
-  public:
-    // The portable model's flag, read when the main form's window is created. Declared after
-    // model_, so that it binds to a member of a constructed object.
-    bool& MainFormOnTaskBar;
 };
 
 } // namespace forms::win32

@@ -1,3 +1,6 @@
+// Win32 shell, button painter. Implements:
+// - a windowless button drawn in each of its states: normal, hot, pressed.
+//
 // Draws a push button: in the desktop's visual style when there is one, as a classic raised
 // frame in the system colours otherwise, and always so with high contrast on (the hot button
 // then framed in the highlight colour). uxtheme is loaded from the system folder, never from

@@ -1,3 +1,6 @@
+// Win32 shell, clipboard. Implements:
+// - forms::Clipboard on the desktop's clipboard: Unicode text in and out.
+//
 // The system's clipboard as the component model's Clipboard: Unicode text only.
 #pragma once
 

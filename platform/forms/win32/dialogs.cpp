@@ -45,13 +45,13 @@ void MessageBoxDialogs::show(const std::u16string& title, const std::u16string& 
     struct Open {
         MessageBoxDialogs& dialogs;
         explicit Open(MessageBoxDialogs& d) : dialogs(d) {
-            if (dialogs.on_box_opens) {
-                dialogs.on_box_opens();
+            if (dialogs.on_box_opened) {
+                dialogs.on_box_opened();
             }
         }
         ~Open() {
-            if (dialogs.on_box_closes) {
-                dialogs.on_box_closes();
+            if (dialogs.on_box_closed) {
+                dialogs.on_box_closed();
             }
         }
         Open(const Open&) = delete;

@@ -1,3 +1,7 @@
+// Win32 shell, dialogs. Implements:
+// - forms::Dialogs: the message box and the error box, modal over the main window;
+// - on_box_opened and on_box_closed around each box, while the views drop input.
+//
 // The two boxes of the application as Win32 message boxes.
 #pragma once
 
@@ -16,8 +20,8 @@ class MessageBoxDialogs final : public Dialogs {
 
     // Called as each box comes up and once it has gone (the views then drop the owner's
     // input). Boxes may nest: each one that comes up also goes. Must not throw.
-    std::function<void()> on_box_opens;
-    std::function<void()> on_box_closes;
+    std::function<void()> on_box_opened;
+    std::function<void()> on_box_closed;
 
     void show_message(const std::u16string& title, const std::u16string& text) override;
     void show_error(const std::u16string& title, const std::u16string& text) override;

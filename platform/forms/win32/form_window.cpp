@@ -6,50 +6,17 @@
 #include <string>
 
 #include "forms/scaling.h"
-#include "forms/win32/form_accessible.h"
+#include "forms/win32/accessible.h"
 #include "forms/win32/resolution.h"
+#include "forms/win32/typeface.h"
 #include "forms/win32/wide.h"
 #include "forms/win32/window_binding.h"
 
 namespace forms::win32 {
 namespace {
 
-// Sunken border and inner margin of an edit box, above and below its text.
-constexpr int edit_frame_height = 8;
-
 // Posted by an accessible object's default action: wparam is the button's index.
 constexpr UINT click_button_message = WM_APP + 0x100;
-
-// Resolutions beyond these are no monitor's: such a message is left to the system.
-constexpr int lowest_resolution = 24;
-constexpr int highest_resolution = 96 * 16;
-
-// The form's font at a resolution, with the heights that its layout takes from it.
-struct Typeface {
-    HFONT font = nullptr; // the caller owns it
-    int text_height = 0;  // of "0"
-    int edit_height = 0;  // of an edit box that shows it
-};
-
-Typeface make_typeface(const FormSettings& settings, int ppi) {
-    const int height = scaled_font_height(settings.font.height, ppi, settings.pixels_per_inch);
-    const std::u16string face(settings.font.name);
-    Typeface result;
-    result.font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              DEFAULT_PITCH | FF_DONTCARE, wide(face));
-    HDC screen = GetDC(nullptr);
-    const HGDIOBJ previous = SelectObject(screen, result.font);
-    SIZE zero{};
-    TEXTMETRICW metrics{};
-    GetTextExtentPoint32W(screen, L"0", 1, &zero);
-    GetTextMetricsW(screen, &metrics);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
-    result.text_height = zero.cy > 0 ? zero.cy : settings.text_height;
-    result.edit_height = metrics.tmHeight + edit_frame_height;
-    return result;
-}
 
 std::u16string class_name_of(const Layout& layout) {
     return std::u16string(layout.class_name.begin(), layout.class_name.end());
@@ -135,7 +102,7 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HICON icon, HICON small_i
 
     for (const auto& control : form.controls()) {
         if (auto* edit = dynamic_cast<Edit*>(control.get())) {
-            edits_.push_back(std::make_unique<EditWindow>(*this, *edit, handle_, font_));
+            edits_.push_back(std::make_unique<EntryPeer>(view_, *edit, handle_, font_, *this));
         }
     }
     view_.on_announce = [this](const Edit& edit) { announce(edit); };
@@ -356,7 +323,7 @@ LRESULT FormWindow::answer_object_request(WPARAM wparam, LPARAM lparam) {
         return DefWindowProcW(handle_, WM_GETOBJECT, wparam, lparam);
     }
     if (!accessible_) {
-        accessible_ = FormAccessible::create(*this);
+        accessible_ = FormAccessible::create(view_, handle_, edits_);
         if (!accessible_) {
             return DefWindowProcW(handle_, WM_GETOBJECT, wparam, lparam);
         }

@@ -1,3 +1,8 @@
+// Win32 shell, form window. Implements:
+// - the native window of a Form: frame, client size and layout at the screen's resolution;
+// - pointer, key and focus events turned into calls on the form's FormView;
+// - the windowless buttons drawn from the view's state (button_painter).
+//
 // The native window of a Form, translating for its FormView: the fixed frame, the font and
 // the layout at its monitor's resolution (again whenever that changes), the windowless speed
 // buttons (pointer messages handed to the view, painted from its state), the accessible object
@@ -12,13 +17,13 @@
 #include "forms/form.h"
 #include "forms/form_view.h"
 #include "forms/win32/button_painter.h"
-#include "forms/win32/edit_window.h"
+#include "forms/win32/entry_peer.h"
 
 namespace forms::win32 {
 
 class FormAccessible;
 
-class FormWindow {
+class FormWindow final : public FailureReporter {
   public:
     // Lays the form out at the screen's resolution, then creates its window and the windows
     // of its edit boxes, hidden; laid out again at its monitor's resolution if that differs.
@@ -58,7 +63,7 @@ class FormWindow {
 
     bool input_blocked() const noexcept { return view_.input_blocked(); }
     // Shows a failure of the native layer itself in the error box. Never throws.
-    void report_failure() noexcept;
+    void report_failure() noexcept override;
 
     ButtonState button_state(const SpeedButton& button) const noexcept {
         return view_.buttons().state(view_.buttons().index_of(button));
@@ -104,7 +109,7 @@ class FormWindow {
     DWORD ex_style_ = 0;
     int text_height_ = 0;
     FormView view_;
-    std::vector<std::unique_ptr<EditWindow>> edits_;
+    std::vector<std::unique_ptr<EntryPeer>> edits_;
     ButtonPainter painter_;
     // Made at the first request of a client; counted: COM holds it as long as clients do.
     FormAccessible* accessible_ = nullptr;

@@ -1,3 +1,6 @@
+// Win32 shell, regional settings. Implements:
+// - the run time's decimal separator, from the user's regional settings.
+//
 // The user's regional number settings, as the run time's conversions use them.
 #pragma once
 

@@ -1,3 +1,7 @@
+// Win32 shell, accessible. Implements:
+// - the accessible object of the form's client area and its children, from the FormView;
+// - names, roles, states, actions, places and live regions in the platform's terms.
+//
 // The accessible object of a form window's client area (MSAA), made at the first request of
 // a client: the MSAA translation of the window's FormView. Its children are simple elements
 // with the view's ids; names, values, roles, states, shortcuts, navigation, hit tests and
@@ -12,11 +16,14 @@
 
 #include <oleacc.h>
 
-#include "forms/form.h"
+#include <memory>
+#include <span>
+
+#include "forms/form_view.h"
+#include "forms/win32/entry_peer.h"
 
 namespace forms::win32 {
 
-class FormWindow;
 struct AccessibilityLibraries;
 
 // COM interfaces have no virtual destructor by design: the object deletes itself in Release.
@@ -24,9 +31,12 @@ struct AccessibilityLibraries;
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class FormAccessible final : public IAccessible {
   public:
-    // Loads the libraries and enters a COM apartment on this thread; nullptr when that fails.
-    // The caller holds the one reference returned.
-    static FormAccessible* create(FormWindow& window) noexcept;
+    // The object of the client area of window, which shows the view, with the peers of its
+    // edit boxes. Loads the libraries and enters a COM apartment on this thread; nullptr when
+    // that fails. The caller holds the one reference returned; view, window and edits must last
+    // until disconnect().
+    static FormAccessible* create(FormView& view, HWND window,
+                                  std::span<const std::unique_ptr<EntryPeer>> edits) noexcept;
 
     // Objects alive in this process, for tests of reference leaks.
     static long live_objects() noexcept;
@@ -71,8 +81,8 @@ class FormAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
 
   private:
-    FormAccessible(FormWindow& window, const AccessibilityLibraries& libraries,
-                   bool leave_apartment) noexcept;
+    FormAccessible(FormView& view, HWND window, std::span<const std::unique_ptr<EntryPeer>> edits,
+                   const AccessibilityLibraries& libraries, bool leave_apartment) noexcept;
     ~FormAccessible();
     FormAccessible(const FormAccessible&) = delete;
     FormAccessible& operator=(const FormAccessible&) = delete;
@@ -82,11 +92,14 @@ class FormAccessible final : public IAccessible {
     // Runs the body while the window exists, with every failure turned into an HRESULT.
     template <class Body> HRESULT guarded(Body&& body) noexcept;
     HRESULT text(const std::u16string& value, BSTR* out) const noexcept;
+    HWND edit_handle(const Edit& edit) const noexcept;
     RECT screen_rect(const Control& control) const noexcept;
     void mark_live_regions() noexcept;
 
     LONG references_ = 1;
-    FormWindow* window_; // we don't own it; nullptr once the window is gone
+    FormView* view_; // we don't own it; nullptr once the window is gone
+    HWND window_;
+    std::span<const std::unique_ptr<EntryPeer>> edits_; // the window's; we don't own them
     const AccessibilityLibraries& libraries_;
     bool leave_apartment_;                   // we entered it: leave it at disconnect
     IAccPropServices* properties_ = nullptr; // where the live regions are marked

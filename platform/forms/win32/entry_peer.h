@@ -1,3 +1,7 @@
+// Win32 shell, entry peer. Implements:
+// - forms::EditPeer for an Edit: its text, selection and caret in a native edit box;
+// - the box's characters and focus reported to the form's FormView.
+//
 // The native peer of an Edit: a single-line EDIT child of the form's window. While it
 // exists it holds the Edit's text. Its characters pass the form's key preview first; its
 // own editing keys and context menu are left to it.
@@ -7,21 +11,30 @@
 
 #include <string>
 
-#include "forms/controls.h"
+#include "forms/form_view.h"
 
 namespace forms::win32 {
 
-class FormWindow;
-
-class EditWindow final : public EditPeer {
+// Where a peer shows a failure that escapes the handling of its messages: called inside the
+// catch.
+class FailureReporter {
   public:
-    // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text. Throws
+    virtual void report_failure() noexcept = 0;
+
+  protected:
+    ~FailureReporter() = default;
+};
+
+class EntryPeer final : public EditPeer {
+  public:
+    // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text; its input
+    // goes to the view, and its failures to failures; both must outlive it. Throws
     // std::runtime_error when the EDIT cannot be created.
-    EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font);
+    EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font, FailureReporter& failures);
     // Gives the text back to the Edit; the EDIT itself goes with its parent.
-    ~EditWindow() override;
-    EditWindow(const EditWindow&) = delete;
-    EditWindow& operator=(const EditWindow&) = delete;
+    ~EntryPeer() override;
+    EntryPeer(const EntryPeer&) = delete;
+    EntryPeer& operator=(const EntryPeer&) = delete;
 
     HWND handle() const noexcept { return handle_; }
     Edit& edit() const noexcept { return edit_; }
@@ -53,8 +66,9 @@ class EditWindow final : public EditPeer {
     // Replaces the EDIT's units from start to end (the end of its text) by tail.
     void replace_from(std::size_t start, std::size_t end, const std::u16string& tail);
 
-    FormWindow& form_; // we don't own it: the form's window owns us
-    Edit& edit_;       // we don't own it: the form owns its controls
+    FormView& view_;            // we don't own it: the form's window owns both
+    FailureReporter& failures_; // we don't own it
+    Edit& edit_;                // we don't own it: the form owns its controls
     HWND handle_ = nullptr;
     WNDPROC original_ = nullptr;
     bool attached_ = false;

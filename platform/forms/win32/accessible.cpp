@@ -1,11 +1,11 @@
-#include "forms/win32/form_accessible.h"
+#include "forms/win32/accessible.h"
 
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "forms/win32/accessibility_libraries.h"
-#include "forms/win32/form_window.h"
 #include "forms/win32/wide.h"
 
 namespace forms::win32 {
@@ -78,7 +78,8 @@ bool direction_of(LONG navdir, AccessibleTree::Direction& direction) noexcept {
 
 } // namespace
 
-FormAccessible* FormAccessible::create(FormWindow& window) noexcept {
+FormAccessible* FormAccessible::create(FormView& view, HWND window,
+                                       std::span<const std::unique_ptr<EntryPeer>> edits) noexcept {
     const AccessibilityLibraries* libraries = accessibility_libraries();
     if (!libraries) {
         return nullptr;
@@ -88,7 +89,8 @@ FormAccessible* FormAccessible::create(FormWindow& window) noexcept {
     if (FAILED(entered) && entered != RPC_E_CHANGED_MODE) {
         return nullptr;
     }
-    auto* object = new (std::nothrow) FormAccessible(window, *libraries, SUCCEEDED(entered));
+    auto* object =
+        new (std::nothrow) FormAccessible(view, window, edits, *libraries, SUCCEEDED(entered));
     if (!object) {
         if (SUCCEEDED(entered)) {
             libraries->co_uninitialize();
@@ -99,9 +101,12 @@ FormAccessible* FormAccessible::create(FormWindow& window) noexcept {
     return object;
 }
 
-FormAccessible::FormAccessible(FormWindow& window, const AccessibilityLibraries& libraries,
+FormAccessible::FormAccessible(FormView& view, HWND window,
+                               std::span<const std::unique_ptr<EntryPeer>> edits,
+                               const AccessibilityLibraries& libraries,
                                bool leave_apartment) noexcept
-    : window_(&window), libraries_(libraries), leave_apartment_(leave_apartment) {
+    : view_(&view), window_(window), edits_(edits), libraries_(libraries),
+      leave_apartment_(leave_apartment) {
     ++live_count;
 }
 
@@ -121,13 +126,13 @@ void FormAccessible::mark_live_regions() noexcept {
         return;
     }
     properties_ = static_cast<IAccPropServices*>(services);
-    const FormView& view = window_->view();
+    const FormView& view = *view_;
     for (int id = 1; id <= view.tree().size(); ++id) {
         if (view.role(id) == AccessibleRole::text) {
             VARIANT polite{};
             polite.vt = VT_I4;
             polite.lVal = live_setting_polite;
-            properties_->SetHwndProp(window_->handle(), static_cast<DWORD>(OBJID_CLIENT),
+            properties_->SetHwndProp(window_, static_cast<DWORD>(OBJID_CLIENT),
                                      static_cast<DWORD>(id), live_setting_property, polite);
         }
     }
@@ -140,18 +145,18 @@ LRESULT FormAccessible::answer(WPARAM wparam) noexcept {
 
 void FormAccessible::disconnect() noexcept {
     if (properties_) {
-        const FormView& view = window_->view();
+        const FormView& view = *view_;
         for (int id = 1; id <= view.tree().size(); ++id) {
             if (view.role(id) == AccessibleRole::text) {
                 MSAAPROPID property = live_setting_property;
-                properties_->ClearHwndProps(window_->handle(), static_cast<DWORD>(OBJID_CLIENT),
+                properties_->ClearHwndProps(window_, static_cast<DWORD>(OBJID_CLIENT),
                                             static_cast<DWORD>(id), &property, 1);
             }
         }
         properties_->Release();
         properties_ = nullptr;
     }
-    window_ = nullptr;
+    view_ = nullptr;
     const AccessibilityLibraries& libraries = libraries_;
     const bool leave = leave_apartment_;
     libraries.co_disconnect_object(static_cast<IAccessible*>(this), 0);
@@ -211,7 +216,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::Invoke(DISPID, REFIID, LCID, WORD, DIS
 }
 
 template <class Body> HRESULT FormAccessible::guarded(Body&& body) noexcept {
-    if (!window_ || !window_->handle()) {
+    if (!view_) {
         return RPC_E_DISCONNECTED;
     }
     try {
@@ -224,7 +229,7 @@ template <class Body> HRESULT FormAccessible::guarded(Body&& body) noexcept {
 }
 
 bool FormAccessible::child_of(const VARIANT& child, int& id) const noexcept {
-    if (child.vt != VT_I4 || !window_->view().valid(static_cast<int>(child.lVal))) {
+    if (child.vt != VT_I4 || !view_->valid(static_cast<int>(child.lVal))) {
         return false;
     }
     id = static_cast<int>(child.lVal);
@@ -236,16 +241,25 @@ HRESULT FormAccessible::text(const std::u16string& value, BSTR* out) const noexc
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HWND FormAccessible::edit_handle(const Edit& edit) const noexcept {
+    for (const auto& peer : edits_) {
+        if (&peer->edit() == &edit) {
+            return peer->handle();
+        }
+    }
+    return nullptr;
+}
+
 RECT FormAccessible::screen_rect(const Control& control) const noexcept {
     RECT r{};
     const auto* edit = dynamic_cast<const Edit*>(&control);
-    const HWND own = edit ? window_->edit_handle(*edit) : nullptr;
+    const HWND own = edit ? edit_handle(*edit) : nullptr;
     if (own && GetWindowRect(own, &r)) {
         return r;
     }
     const Bounds& b = control.bounds();
     r = RECT{b.left, b.top, b.left + b.width, b.top + b.height};
-    MapWindowPoints(window_->handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
@@ -255,9 +269,9 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accParent(IDispatch** parent) {
     }
     *parent = nullptr;
     return guarded([&] {
-        return libraries_.accessible_object_from_window(
-            window_->handle(), static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
-            reinterpret_cast<void**>(parent));
+        return libraries_.accessible_object_from_window(window_, static_cast<DWORD>(OBJID_WINDOW),
+                                                        __uuidof(IDispatch),
+                                                        reinterpret_cast<void**>(parent));
     });
 }
 
@@ -267,7 +281,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accChildCount(LONG* count) {
     }
     *count = 0;
     return guarded([&] {
-        *count = window_->view().tree().size();
+        *count = view_->tree().size();
         return S_OK;
     });
 }
@@ -296,7 +310,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accName(VARIANT child, BSTR* name)
         if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const std::u16string read = window_->view().name(id);
+        const std::u16string read = view_->name(id);
         return read.empty() && id != CHILDID_SELF ? S_FALSE : text(read, name);
     });
 }
@@ -311,7 +325,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accValue(VARIANT child, BSTR* valu
         if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const std::optional<std::u16string> shown = window_->view().value(id);
+        const std::optional<std::u16string> shown = view_->value(id);
         if (!shown) {
             return id == CHILDID_SELF ? S_FALSE : DISP_E_MEMBERNOTFOUND;
         }
@@ -337,7 +351,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accRole(VARIANT child, VARIANT* ro
         if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        set_child(role, role_of(window_->view().role(id)));
+        set_child(role, role_of(view_->role(id)));
         return S_OK;
     });
 }
@@ -352,8 +366,8 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accState(VARIANT child, VARIANT* s
         if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const AccessibleStates now = window_->view().states(id);
-        LONG flags = IsWindowVisible(window_->handle()) ? 0 : STATE_SYSTEM_INVISIBLE;
+        const AccessibleStates now = view_->states(id);
+        LONG flags = IsWindowVisible(window_) ? 0 : STATE_SYSTEM_INVISIBLE;
         flags |= now.hot ? STATE_SYSTEM_HOTTRACKED : 0;
         flags |= now.pressed ? STATE_SYSTEM_PRESSED : 0;
         flags |= now.unavailable ? STATE_SYSTEM_UNAVAILABLE : 0;
@@ -392,7 +406,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accKeyboardShortcut(VARIANT child,
         if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        const std::u16string key = window_->view().shortcut(id);
+        const std::u16string key = view_->shortcut(id);
         return key.empty() ? S_FALSE : text(key, shortcut);
     });
 }
@@ -403,7 +417,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accFocus(VARIANT* focus) {
     }
     set_empty(focus);
     return guarded([&] {
-        const FormView& view = window_->view();
+        const FormView& view = *view_;
         if (!view.has_focus()) {
             return S_FALSE;
         }
@@ -431,7 +445,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::get_accDefaultAction(VARIANT child, BS
         if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        return window_->view().has_default_action(id) ? text(u"Press", action) : S_FALSE;
+        return view_->has_default_action(id) ? text(u"Press", action) : S_FALSE;
     });
 }
 
@@ -451,11 +465,11 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accLocation(LONG* left, LONG* top, LON
             return E_INVALIDARG;
         }
         RECT r{};
-        if (const Control* control = window_->view().tree().control(id)) {
+        if (const Control* control = view_->tree().control(id)) {
             r = screen_rect(*control);
         } else {
-            GetClientRect(window_->handle(), &r);
-            MapWindowPoints(window_->handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+            GetClientRect(window_, &r);
+            MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
         }
         *left = r.left;
         *top = r.top;
@@ -476,7 +490,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accNavigate(LONG direction, VARIANT st
         if (!child_of(start, id) || !direction_of(direction, way)) {
             return E_INVALIDARG;
         }
-        const LONG found = window_->view().navigate(id, way);
+        const LONG found = view_->navigate(id, way);
         if (found == CHILDID_SELF) {
             return S_FALSE;
         }
@@ -491,7 +505,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accHitTest(LONG x, LONG y, VARIANT* ch
     }
     set_empty(child);
     return guarded([&] {
-        const HWND handle = window_->handle();
+        const HWND handle = window_;
         POINT p{x, y};
         ScreenToClient(handle, &p);
         RECT client{};
@@ -499,7 +513,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accHitTest(LONG x, LONG y, VARIANT* ch
         if (!PtInRect(&client, p)) {
             return S_FALSE;
         }
-        set_child(child, window_->view().hit_test(p.x, p.y));
+        set_child(child, view_->hit_test(p.x, p.y));
         return S_OK;
     });
 }
@@ -510,7 +524,7 @@ HRESULT STDMETHODCALLTYPE FormAccessible::accDoDefaultAction(VARIANT child) {
         if (!child_of(child, id)) {
             return E_INVALIDARG;
         }
-        switch (window_->view().default_action(id)) {
+        switch (view_->default_action(id)) {
         case ActionResult::done:
             return S_OK;
         case ActionResult::unavailable:

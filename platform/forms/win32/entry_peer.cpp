@@ -1,9 +1,8 @@
-#include "forms/win32/edit_window.h"
+#include "forms/win32/entry_peer.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "forms/win32/form_window.h"
 #include "forms/win32/user_input.h"
 #include "forms/win32/wide.h"
 
@@ -31,8 +30,8 @@ class Writing {
 
 } // namespace
 
-EditWindow::EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font)
-    : form_(form), edit_(edit) {
+EntryPeer::EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font, FailureReporter& failures)
+    : view_(view), failures_(failures), edit_(edit) {
     const Bounds& b = edit.bounds();
     // No WS_TABSTOP: Tab never gives the display the focus.
     handle_ = CreateWindowExW(
@@ -57,11 +56,11 @@ EditWindow::EditWindow(FormWindow& form, Edit& edit, HWND parent, HFONT font)
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure)));
 }
 
-EditWindow::~EditWindow() {
+EntryPeer::~EntryPeer() {
     detach();
 }
 
-void EditWindow::detach() noexcept {
+void EntryPeer::detach() noexcept {
     if (attached_) {
         attached_ = false;
         try {
@@ -77,7 +76,7 @@ void EditWindow::detach() noexcept {
     handle_ = nullptr;
 }
 
-void EditWindow::place(HFONT font) noexcept {
+void EntryPeer::place(HFONT font) noexcept {
     if (!handle_) {
         return;
     }
@@ -87,7 +86,7 @@ void EditWindow::place(HFONT font) noexcept {
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
-const std::u16string& EditWindow::text() const {
+const std::u16string& EntryPeer::text() const {
     if (stale_ && handle_) {
         const int length = GetWindowTextLengthW(handle_);
         shown_.assign(static_cast<std::size_t>(length) + 1, u'\0');
@@ -98,13 +97,13 @@ const std::u16string& EditWindow::text() const {
     return shown_;
 }
 
-void EditWindow::text_changed() noexcept {
+void EntryPeer::text_changed() noexcept {
     if (!writing_) {
         stale_ = true;
     }
 }
 
-void EditWindow::set_text(const std::u16string& text) {
+void EntryPeer::set_text(const std::u16string& text) {
     if (!handle_) {
         return;
     }
@@ -123,7 +122,7 @@ void EditWindow::set_text(const std::u16string& text) {
     shown_ = text;
 }
 
-void EditWindow::append_text(std::u16string_view tail) {
+void EntryPeer::append_text(std::u16string_view tail) {
     if (!handle_ || tail.empty()) {
         return;
     }
@@ -139,7 +138,7 @@ void EditWindow::append_text(std::u16string_view tail) {
     }
 }
 
-void EditWindow::replace(Selection run, std::u16string_view with) {
+void EntryPeer::replace(Selection run, std::u16string_view with) {
     if (!handle_) {
         return;
     }
@@ -160,7 +159,7 @@ void EditWindow::replace(Selection run, std::u16string_view with) {
     replace_from(run.start, end, tail);
 }
 
-Selection EditWindow::selection() const {
+Selection EntryPeer::selection() const {
     if (!handle_) {
         return {};
     }
@@ -171,7 +170,7 @@ Selection EditWindow::selection() const {
     return {start, end > start ? end - start : 0};
 }
 
-void EditWindow::select(Selection selection) {
+void EntryPeer::select(Selection selection) {
     if (!handle_) {
         return;
     }
@@ -180,7 +179,7 @@ void EditWindow::select(Selection selection) {
     SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
 }
 
-void EditWindow::write_whole(const std::u16string& text) {
+void EntryPeer::write_whole(const std::u16string& text) {
     const Writing writing(writing_);
     // WM_SETTEXT scrolls back to the first character; the caret then goes to the end, which
     // scrolls only when the text does not fit.
@@ -192,7 +191,7 @@ void EditWindow::write_whole(const std::u16string& text) {
     SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }
 
-void EditWindow::replace_from(std::size_t start, std::size_t end, const std::u16string& tail) {
+void EntryPeer::replace_from(std::size_t start, std::size_t end, const std::u16string& tail) {
     const Writing writing(writing_);
     // The EDIT keeps its scroll offset and scrolls only to keep the caret, now at the end, in
     // view: right for a text longer than the box, which is shown by its end.
@@ -202,9 +201,9 @@ void EditWindow::replace_from(std::size_t start, std::size_t end, const std::u16
     SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }
 
-LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,
-                                       LPARAM lparam) noexcept {
-    auto* self = reinterpret_cast<EditWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK EntryPeer::procedure(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) noexcept {
+    auto* self = reinterpret_cast<EntryPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) {
         return DefWindowProcW(window, message, wparam, lparam);
     }
@@ -217,20 +216,19 @@ LRESULT CALLBACK EditWindow::procedure(HWND window, UINT message, WPARAM wparam,
         }
         return self->handle_message(message, wparam, lparam);
     } catch (...) {
-        self->form_.report_failure();
+        self->failures_.report_failure();
         return 0;
     }
 }
 
-LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (form_.view().input_blocked() && is_user_input(message)) {
+LRESULT EntryPeer::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (view_.input_blocked() && is_user_input(message)) {
         // A box is up: nothing may edit the display behind it, whoever posts the input.
         return 0;
     }
     switch (message) {
     case WM_CHAR: {
-        const char16_t key =
-            form_.view().character(static_cast<char16_t>(wparam), KeyTarget::control);
+        const char16_t key = view_.character(static_cast<char16_t>(wparam), KeyTarget::control);
         if (key == 0) {
             return 0;
         }
@@ -238,10 +236,10 @@ LRESULT EditWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         break;
     }
     case WM_SETFOCUS:
-        form_.view().focus_entered(&edit_);
+        view_.focus_entered(&edit_);
         break;
     case WM_KILLFOCUS:
-        form_.view().focus_left();
+        view_.focus_left();
         break;
     case WM_RBUTTONDOWN:
         // A right click gives the display the focus too, before its context menu opens.
