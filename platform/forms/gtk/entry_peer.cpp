@@ -115,14 +115,15 @@ void EntryPeer::append_text(std::u16string_view tail) {
     if (tail.empty()) {
         return;
     }
-    std::u16string whole = text();
-    whole += tail;
-    // Only the tail goes in: the entry keeps the rest of its text as it is.
+    // Only the tail goes in, here and into the entry: neither copies the rest of the text, so
+    // that a key costs the same on a long display as on a short one. Both of these may throw
+    // and leave shown_ as it was; what follows does not throw.
     const std::string utf8 = rtl::to_utf8(tail);
+    text();
+    shown_.append(tail);
     writing_ = true;
     append_to_display(entry_, utf8);
     writing_ = false;
-    shown_ = std::move(whole);
     revision_ = display_revision(entry_);
     stale_ = false;
 }
