@@ -12,3 +12,5 @@ done
 build/bench/bench/long_display_bench --pairs=15
 # The native window against a bare GTK 3 window: a few pairs of starts, a few keys each.
 bash bench/gtk_window/run.sh 5 20
+# Long displays in the native window against a short one: one round, a few keys.
+bash bench/gtk_window/run.sh --long 1 10
