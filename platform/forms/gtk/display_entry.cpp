@@ -28,7 +28,7 @@ constexpr guint window_span = 1024;
 constexpr guint long_text = 2 * window_span;
 constexpr guint window_margin = 256;
 // A text of this many bytes gone gives glibc's free memory back.
-constexpr gsize long_bytes = 1024 * 1024;
+constexpr gsize long_bytes = 256 * 1024;
 // The icon of a drag shows the selection's first characters, cut off with an ellipsis at a
 // fixed width: laid out whole, a long selection would take seconds, growing with the square of
 // its length, before the drag began.
