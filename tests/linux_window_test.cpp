@@ -377,6 +377,10 @@ TEST(LinuxWindow, TheDisplayHoldsAnyTextWholeAndLaysOutAWindowOfIt) {
     g_signal_emit_by_name(entry, "cut-clipboard");
     EXPECT_EQ(whole().size(), length);
     EXPECT_EQ(shown.form.edtvalor->text().size(), length);
+    // A digit typed after that edit goes after the text that the user left.
+    press(window, GDK_KEY_9);
+    EXPECT_EQ(whole(), std::string(length - 1, '7') + "89");
+    EXPECT_EQ(rtl::to_utf8(shown.form.edtvalor->text()), whole());
     // Back to a short text: the entry sees all of it again.
     shown.form.edtvalor->set_text(u"42");
     EXPECT_EQ(laid_out(), "42");
