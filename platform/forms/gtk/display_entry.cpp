@@ -23,10 +23,11 @@ struct DisplayAccessibleClass {
 
 // Beyond this many characters the entry sees a window of the text: about window_span
 // characters around the caret, moved once the caret comes within window_margin of an edge
-// with hidden text beyond it. GTK lays out window_span digits in about a third of a millisecond.
-constexpr guint window_span = 1024;
+// with hidden text beyond it. The entry lays out its window on every key: at 256 characters a
+// key on a long display took 1.1 times a short display's (a window of 1024: 1.7 times).
+constexpr guint window_span = 256;
 constexpr guint long_text = 2 * window_span;
-constexpr guint window_margin = 256;
+constexpr guint window_margin = 64;
 // A text of this many bytes gone gives glibc's free memory back.
 constexpr gsize long_bytes = 256 * 1024;
 // The icon of a drag shows the selection's first characters, cut off with an ellipsis at a
