@@ -12,7 +12,8 @@
 //    each pointer gesture on the display (a triple click, a drag from inside the selection with
 //    a ping between its 16 moves, a double click, a drag-select, a middle click).
 // The clipboard is served by xclip. It prints the figures and asserts nothing.
-//   gtk_long_display [--rounds=N] [--keys=N] PROGRAM [ARGUMENT...]
+//   gtk_long_display [--rounds=N] [--keys=N] [--gesture-digits=N] PROGRAM [ARGUMENT...]
+// (--gesture-digits: the display's length for the gestures, default 200000)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -470,16 +471,21 @@ std::string number(double value, const char* format) {
 
 int main(int argc, char** argv) {
     int rounds = 3, keys = 30;
+    std::size_t gesture_digits = 200000;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
             rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else if (std::strncmp(argv[i], "--gesture-digits=", 17) == 0) {
+            gesture_digits = std::max<std::size_t>(
+                tail.size(), static_cast<std::size_t>(std::atoll(argv[i] + 17)));
         } else if (std::strncmp(argv[i], "--keys=", 7) == 0) {
             keys = std::max(1, std::atoi(argv[i] + 7));
         }
     }
     if (i >= argc) {
-        std::fprintf(stderr, "usage: gtk_long_display [--rounds=N] [--keys=N] PROGRAM [ARG...]\n");
+        std::fprintf(stderr, "usage: gtk_long_display [--rounds=N] [--keys=N] [--gesture-digits=N] "
+                             "PROGRAM [ARG...]\n");
         return 2;
     }
     const std::vector<std::string> command(argv + i, argv + argc);
@@ -495,7 +501,7 @@ int main(int argc, char** argv) {
     const std::size_t sizes[2] = {1000000, 10000000};
     const std::string long_files[2] = {digits_file(folder, sizes[0]),
                                        digits_file(folder, sizes[1])};
-    const std::string drag_file = digits_file(folder, 200000);
+    const std::string drag_file = digits_file(folder, gesture_digits);
     std::printf("program: %s; %d rounds, %d digit keys per display and round in blocks of %d\n",
                 command[0].c_str(), rounds, keys, keys_per_block);
 
@@ -614,7 +620,7 @@ int main(int argc, char** argv) {
         bench.clicks(2, 1);
         answered[6] = bench.ping(large);
         bench.park_pointer();
-        std::printf("round %d, 200000 digits: ping", round);
+        std::printf("round %d, %zu digits: ping", round, gesture_digits);
         for (int g = 0; g < gesture_count; ++g) {
             pings[g].add(answered[g]);
             lost_pings += answered[g] ? 0 : 1;
@@ -637,7 +643,7 @@ int main(int argc, char** argv) {
                     cleared_mb[size].median() - fresh_mb.median(), end_shown[size],
                     end_checked[size]);
     }
-    std::printf("  200000 digits: ping round trip (target <= 100 ms):");
+    std::printf("%8zu digits: ping round trip (target <= 100 ms):", gesture_digits);
     for (int g = 0; g < gesture_count; ++g) {
         std::printf("%s %s %.1f ms", g ? "," : "", gestures[g], pings[g].median());
     }
