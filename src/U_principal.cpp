@@ -275,8 +275,7 @@ void TQuantora::SbtvirgulaClick(forms::Object*) {
 }
 
 void TQuantora::SbtbackspaceClick(forms::Object*) {
-    const std::u16string texto = edtvalor->text();
-    edtvalor->set_text(texto.empty() ? texto : texto.substr(0, texto.size() - 1));
+    edtvalor->erase_tail(1);
 }
 
 void TQuantora::SbtceClick(forms::Object*) {

@@ -83,6 +83,33 @@ TEST(Edit, WritingTheSameTextChangesNothing) {
     EXPECT_EQ(form.edtvalor->text(), u"7");
 }
 
+TEST(Edit, EraseTailCutsTheLastUnitsWithOrWithoutAPeer) {
+    struct Case {
+        std::u16string text;
+        std::size_t count;
+        std::u16string left;
+    };
+    const Case cases[] = {{u"123", 1, u"12"}, {u"123", 3, u""}, {u"12", 5, u""}, {u"", 1, u""}};
+    for (const Case& c : cases) {
+        script::HeadlessCalculator calculator;
+        forms::Edit& edit = *calculator.form().edtvalor;
+        int written = 0;
+        edit.on_written = [&] { ++written; };
+        edit.set_text(c.text);
+        edit.select(0, 1);
+        edit.erase_tail(c.count);
+        EXPECT_EQ(edit.text(), c.left);
+        EXPECT_EQ(edit.selection(), (forms::Selection{c.left.size(), 0}));
+        EXPECT_EQ(written, 2);
+        CountingPeer peer;
+        edit.set_text(c.text);
+        edit.attach_peer(&peer);
+        edit.erase_tail(c.count);
+        EXPECT_EQ(peer.value, c.left);
+        edit.attach_peer(nullptr);
+    }
+}
+
 TEST(Edit, ThePeerHoldsTheSelectionWhileAttached) {
     script::HeadlessCalculator calculator;
     forms::Edit& edit = *calculator.form().edtvalor;

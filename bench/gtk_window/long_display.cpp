@@ -3,7 +3,8 @@
 //  - paste to screen: Ctrl+V of 10^6 digits (then of 10^7) to the first damage that shows what
 //    the window settles on;
 //  - key to screen: digit keys in blocks of 10, alternately to the short and the long window,
-//    from the press to the window's next damage; the ratio long over short;
+//    each block followed by as many Backspaces, from the press to the window's next damage;
+//    the ratios long over short;
 //  - private memory (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup) of the long
 //    window fresh, after each paste and after the CE (Escape) that follows it;
 //  - the end in view: the long display's pixels against the short one's, which holds the same
@@ -506,8 +507,8 @@ int main(int argc, char** argv) {
                 command[0].c_str(), rounds, keys, keys_per_block);
 
     Bench bench(display);
-    Figures paste[2], key_short[2], key_long[2], key_ratio[2], fresh_mb, pasted_mb[2],
-        cleared_mb[2];
+    Figures paste[2], key_short[2], key_long[2], key_ratio[2], back_short[2], back_long[2],
+        back_ratio[2], fresh_mb, pasted_mb[2], cleared_mb[2];
     int end_shown[2] = {0, 0}, end_checked[2] = {0, 0};
     const char* gestures[] = {"idle",           "triple click", "during the drag (worst)",
                               "after the drag", "double click", "drag-select",
@@ -536,7 +537,7 @@ int main(int argc, char** argv) {
             paste[size].add(pasted);
             pasted_mb[size].add(private_mb(large.pid));
             // Keys in blocks, alternately first; both displays grow by the same digits.
-            std::vector<double> short_ms, long_ms;
+            std::vector<double> short_ms, long_ms, short_back_ms, long_back_ms;
             for (int done = 0; done < keys; done += keys_per_block) {
                 for (int turn = 0; turn < 2; ++turn) {
                     const bool to_long = (turn + done / keys_per_block) % 2 == 1;
@@ -548,6 +549,13 @@ int main(int argc, char** argv) {
                             (to_long ? long_ms : short_ms).push_back(*ms);
                         }
                     }
+                    // As many Backspaces: the display is the pasted one again.
+                    for (int k = done; k < std::min(keys, done + keys_per_block); ++k) {
+                        const auto ms = bench.key(side, XK_BackSpace);
+                        if (ms) {
+                            (to_long ? long_back_ms : short_back_ms).push_back(*ms);
+                        }
+                    }
                 }
             }
             const double s = bench::summarize(short_ms).median;
@@ -557,6 +565,13 @@ int main(int argc, char** argv) {
             if (s > 0 && l > 0) {
                 key_ratio[size].add(l / s);
             }
+            const double bs = bench::summarize(short_back_ms).median;
+            const double bl = bench::summarize(long_back_ms).median;
+            back_short[size].add(bs);
+            back_long[size].add(bl);
+            if (bs > 0 && bl > 0) {
+                back_ratio[size].add(bl / bs);
+            }
             ++end_checked[size];
             if (bench.display_of(large) == bench.display_of(small)) {
                 ++end_shown[size];
@@ -565,10 +580,11 @@ int main(int argc, char** argv) {
             bench.keys_to_settled(large, {XK_Escape}, 500, paste_limit_ms);
             usleep(300000); // the window gives freed memory back from an idle of low priority
             cleared_mb[size].add(private_mb(large.pid));
-            std::printf("round %d, %zu digits: paste %s ms, key %s / %s ms, memory fresh %.1f, "
-                        "pasted %.1f, after CE %.1f MB, end %s\n",
+            std::printf("round %d, %zu digits: paste %s ms, key %s / %s ms, Backspace %s / %s ms, "
+                        "memory fresh %.1f, pasted %.1f, after CE %.1f MB, end %s\n",
                         round, sizes[size], pasted ? number(*pasted, "%.0f").c_str() : "-",
                         number(l, "%.2f").c_str(), number(s, "%.2f").c_str(),
+                        number(bl, "%.2f").c_str(), number(bs, "%.2f").c_str(),
                         fresh_mb.values.back(), pasted_mb[size].values.back(),
                         cleared_mb[size].values.back(),
                         end_shown[size] == end_checked[size] ? "in view" : "NOT in view");
@@ -636,6 +652,10 @@ int main(int argc, char** argv) {
                     "ms against %.2f ms on a short display, ratio %.2f (target <= 2.0)\n",
                     sizes[size], paste[size].median(), key_long[size].median(),
                     key_short[size].median(), key_ratio[size].median());
+        std::printf("%8zu digits: Backspace to screen %.2f ms against %.2f ms, ratio %.2f "
+                    "(target <= 2.0)\n",
+                    sizes[size], back_long[size].median(), back_short[size].median(),
+                    back_ratio[size].median());
         std::printf("%8zu digits: private memory fresh %.1f MB, pasted %.1f MB (+%.1f), after CE "
                     "%.1f MB (+%.1f; target +20); end in view %d of %d\n",
                     sizes[size], fresh_mb.median(), pasted_mb[size].median(),

@@ -42,6 +42,20 @@ void Edit::append_text(std::u16string_view tail) {
     }
 }
 
+void Edit::erase_tail(std::size_t count) {
+    if (peer_) {
+        if (count > 0) {
+            peer_->erase_tail(count);
+        }
+    } else if (const std::size_t cut = std::min(count, text_.size()); cut > 0) {
+        text_.resize(text_.size() - cut);
+        selection_ = {text_.size(), 0};
+    }
+    if (on_written) {
+        on_written();
+    }
+}
+
 Selection Edit::selection() const {
     // Cut back to the text: a peer's answer is not taken on trust.
     const Selection s = peer_ ? peer_->selection() : selection_;

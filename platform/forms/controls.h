@@ -1,6 +1,7 @@
 // The portable controls: they hold their state themselves until a native peer is attached.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,12 @@ class EditPeer {
     virtual void set_text(const std::u16string& text) = 0;
     // The same as set_text(text() + tail).
     virtual void append_text(std::u16string_view tail) = 0;
+    // The same as set_text of the text without its last count units (at most its length); a
+    // peer may do it in time of the units cut.
+    virtual void erase_tail(std::size_t count) {
+        const std::u16string& whole = text();
+        set_text(whole.substr(0, whole.size() - std::min(count, whole.size())));
+    }
     // The selection on view, within the text.
     virtual Selection selection() const = 0;
     // Selects a run that lies within the text and brings its end, the caret, into view.
@@ -106,8 +113,12 @@ class Edit : public Control {
     // The same as set_text(text() + tail), in time of the tail alone (amortised), so that
     // typing stays linear in the length of the entry.
     void append_text(std::u16string_view tail);
-    // Runs after each write through set_text or append_text, also one that left the text as
-    // it was (the form decides when to announce it to assistive technology). Must not throw.
+    // The same as set_text of the text without its last count UTF-16 units (all of them when
+    // fewer), in time of the units cut.
+    void erase_tail(std::size_t count);
+    // Runs after each write through set_text, append_text or erase_tail, also one that left the
+    // text as it was (the form decides when to announce it to assistive technology). Must not
+    // throw.
     std::function<void()> on_written;
 
     // The selection, kept by the box whether or not it has the focus. Every write through

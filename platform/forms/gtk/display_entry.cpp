@@ -520,6 +520,20 @@ void show_text(GtkEntry* entry, std::string_view text) noexcept {
     }
 }
 
+guint display_length(GtkEntry* entry) noexcept {
+    GtkEntryBuffer* buffer = buffer_of(entry);
+    return buffer ? whole_length(buffer) : gtk_entry_buffer_get_length(gtk_entry_get_buffer(entry));
+}
+
+void cut_display(GtkEntry* entry, guint kept) noexcept {
+    GtkEditable* editable = GTK_EDITABLE(entry);
+    if (kept < display_length(entry)) {
+        gtk_editable_delete_text(editable, static_cast<gint>(window_of(entry, kept)), -1);
+    }
+    gtk_editable_set_position(editable, -1);
+    narrow(entry);
+}
+
 void append_to_display(GtkEntry* entry, std::string_view tail) noexcept {
     GtkEditable* editable = GTK_EDITABLE(entry);
     // At the end by its number: the entry's accessible reports the insertion at the position

@@ -37,6 +37,12 @@ void display_select(GtkEntry* entry, guint anchor, guint caret) noexcept;
 // its changed tail). The caret goes to the end.
 void show_text(GtkEntry* entry, std::string_view text) noexcept;
 
+// The whole text's number of characters.
+guint display_length(GtkEntry* entry) noexcept;
+// Cuts the text after its first kept characters as one deletion at the end (nothing when it is
+// no longer); the caret goes to the end.
+void cut_display(GtkEntry* entry, guint kept) noexcept;
+
 // Appends the text (UTF-8) as one insertion at the end; the caret goes to the end.
 void append_to_display(GtkEntry* entry, std::string_view tail) noexcept;
 

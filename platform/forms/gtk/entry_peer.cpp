@@ -1,5 +1,7 @@
 #include "forms/gtk/entry_peer.h"
 
+#include <algorithm>
+
 #include "forms/gtk/display_entry.h"
 
 #include "rtl/text.h"
@@ -124,6 +126,33 @@ void EntryPeer::append_text(std::u16string_view tail) {
     writing_ = true;
     append_to_display(entry_, utf8);
     writing_ = false;
+    revision_ = display_revision(entry_);
+    stale_ = false;
+}
+
+void EntryPeer::erase_tail(std::size_t count) {
+    const std::u16string& whole = text();
+    count = std::min(count, whole.size());
+    const std::size_t kept = whole.size() - count;
+    const auto surrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+    // A cut through or after a surrogate pair goes the general way (one unit of a pair left
+    // alone is no character of the entry's).
+    if (count == 0 ||
+        std::any_of(whole.begin() + static_cast<std::ptrdiff_t>(kept), whole.end(), surrogate) ||
+        (kept > 0 && surrogate(whole[kept - 1]))) {
+        if (count > 0) {
+            write(whole.substr(0, kept));
+        }
+        return;
+    }
+    // Only the tail goes, here and from the entry: a Backspace costs the same on a long
+    // display as on a short one.
+    const guint characters = display_length(entry_);
+    writing_ = true;
+    cut_display(entry_, characters - static_cast<guint>(std::min<std::size_t>(count, characters)));
+    writing_ = false;
+    shown_.resize(kept);
+    release_spare(shown_);
     revision_ = display_revision(entry_);
     stale_ = false;
 }

@@ -26,6 +26,7 @@ class EntryPeer final : public EditPeer {
     const std::u16string& text() const override;
     void set_text(const std::u16string& text) override;
     void append_text(std::u16string_view tail) override;
+    void erase_tail(std::size_t count) override;
     Selection selection() const override;
     void select(Selection selection) override;
 
