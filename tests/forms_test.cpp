@@ -139,6 +139,37 @@ TEST(Edit, WritingTheSameTextChangesNothing) {
     EXPECT_EQ(form.edtvalor->text(), u"7");
 }
 
+TEST(Edit, ReplaceEditsARunCutBackToTheTextWithOrWithoutAPeer) {
+    struct Case {
+        std::u16string text;
+        std::size_t start;
+        std::size_t length;
+        std::u16string with;
+        std::u16string left;
+    };
+    const Case cases[] = {{u"123", 2, 1, u"", u"12"},   {u"123", 0, 3, u"", u""},
+                          {u"12", 0, 5, u"", u""},      {u"", 0, 1, u"", u""},
+                          {u"123", 1, 1, u"9", u"193"}, {u"12", 5, 0, u"3", u"123"}};
+    for (const Case& c : cases) {
+        script::HeadlessCalculator calculator;
+        forms::Edit& edit = *calculator.form().edtvalor;
+        int written = 0;
+        edit.on_written = [&] { ++written; };
+        edit.set_text(c.text);
+        edit.select(0, 1);
+        edit.replace(c.start, c.length, c.with);
+        EXPECT_EQ(edit.text(), c.left);
+        EXPECT_EQ(edit.selection(), (forms::Selection{c.left.size(), 0}));
+        EXPECT_EQ(written, 2);
+        CountingPeer peer;
+        edit.set_text(c.text);
+        edit.attach_peer(&peer);
+        edit.replace(c.start, c.length, c.with);
+        EXPECT_EQ(peer.value, c.left);
+        edit.attach_peer(nullptr);
+    }
+}
+
 TEST(Edit, ThePeerHoldsTheSelectionWhileAttached) {
     script::HeadlessCalculator calculator;
     forms::Edit& edit = *calculator.form().edtvalor;

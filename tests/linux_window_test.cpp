@@ -377,6 +377,18 @@ TEST(LinuxWindow, TheDisplayHoldsAnyTextWholeAndLaysOutAWindowOfIt) {
     g_signal_emit_by_name(entry, "cut-clipboard");
     EXPECT_EQ(whole().size(), length);
     EXPECT_EQ(shown.form.edtvalor->text().size(), length);
+    // A digit typed after that edit goes after the text that the user left.
+    press(window, GDK_KEY_9);
+    EXPECT_EQ(whole(), std::string(length - 1, '7') + "89");
+    EXPECT_EQ(rtl::to_utf8(shown.form.edtvalor->text()), whole());
+    // Backspace takes the last character alone, of several bytes too.
+    press(window, GDK_KEY_BackSpace);
+    EXPECT_EQ(whole(), std::string(length - 1, '7') + "8");
+    shown.form.edtvalor->append_text(u"\u00e9\u20ac");
+    press(window, GDK_KEY_BackSpace);
+    EXPECT_EQ(whole(), std::string(length - 1, '7') + "8\u00e9");
+    EXPECT_EQ(rtl::to_utf8(shown.form.edtvalor->text()), whole());
+    EXPECT_EQ(laid_out(), whole().substr(whole().size() - laid_out().size()));
     // Back to a short text: the entry sees all of it again.
     shown.form.edtvalor->set_text(u"42");
     EXPECT_EQ(laid_out(), "42");

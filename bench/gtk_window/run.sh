@@ -7,22 +7,32 @@
 # damage after a key is the key's. With --bare the bare window, centred, stands in the
 # program's place: what the harness measures between two equal windows. With --wm a window
 # manager (openbox) manages both windows, as on a desktop.
+# With --long it measures instead the native window with long displays against itself with a
+# short one (bench/gtk_window/long_display.cpp), in ROUNDS rounds (default 3) of KEYS keys.
 # Usage: bash bench/gtk_window/run.sh [--bare] [--wm] [PAIRS [KEYS]]
+#        bash bench/gtk_window/run.sh --long [--wm] [ROUNDS [KEYS]]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
 bare=0
+long=0
 xvfb=(--no-wine)
 while [ $# -gt 0 ]; do
     case "$1" in
     --bare) bare=1 ;;
+    --long) long=1 ;;
     --wm) xvfb+=(--wm) ;;
     *) break ;;
     esac
     shift
 done
-pairs=${1:-21}
-keys=${2:-40}
+if [ "$long" = 1 ]; then
+    pairs=${1:-3}
+    keys=${2:-30}
+else
+    pairs=${1:-21}
+    keys=${2:-40}
+fi
 out=build/bench-gtk
 mkdir -p "$out/config/gtk-3.0"
 
@@ -32,6 +42,9 @@ cxx="g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror"
 $cxx bench/gtk_window/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs gtk+-3.0)
 # shellcheck disable=SC2046
 $cxx -I bench bench/gtk_window/launcher.cpp -o "$out/gtk_window_launcher" \
+    $(pkg-config --cflags --libs x11 xdamage xtst)
+# shellcheck disable=SC2046
+$cxx -I bench bench/gtk_window/long_display.cpp -o "$out/gtk_long_display" \
     $(pkg-config --cflags --libs x11 xdamage xtst)
 printf '[Settings]\ngtk-cursor-blink=false\n' >"$out/config/gtk-3.0/settings.ini"
 
@@ -46,6 +59,10 @@ else
     program=("$out/prefix/bin/quantora")
     echo "quantora: $(stat -c %s "${program[0]}") bytes"
 fi
+if [ "$long" = 1 ]; then
+    measure=("$out/gtk_long_display" --rounds="$pairs" --keys="$keys" "${program[@]}")
+else
+    measure=("$out/gtk_window_launcher" --pairs="$pairs" --keys="$keys" "${program[@]}" -- "$out/bare_window")
+fi
 XDG_DATA_DIRS=$root/$out/prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} \
-    XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh "${xvfb[@]}" "$out/gtk_window_launcher" \
-    --pairs="$pairs" --keys="$keys" "${program[@]}" -- "$out/bare_window"
+    XDG_CONFIG_HOME=$root/$out/config tools/with-xvfb.sh "${xvfb[@]}" "${measure[@]}"

@@ -1,7 +1,10 @@
 // Long displays in the real window: the display's EDIT is given a long text as a paste gives
 // it (WM_SETTEXT), then a digit and a backspace are typed (WM_CHAR posted to the window,
 // through the application's own message handling) and timed until the window has handled
-// and painted them. Then "+" on a million characters that are no number is timed from the
+// and painted them; then, all of it selected, a drag from inside the selection (a press on the
+// EDIT, 16 moves of 3 pixels with the button held, the release, posted to the EDIT) is timed
+// until handled and painted, and the process's private memory (PrivateUsage) read after the
+// paste. Then "+" on a million characters that are no number is timed from the
 // key to the error box's text being painted. Medians of REPEATS, per key and per character.
 //
 // Two kinds of display. One of the letter "a" shows the window's own cost. One of the digit
@@ -9,6 +12,8 @@
 // run's length on every change and every paint; it is run up to DIGITS characters only.
 //   long_display_window [REPEATS [DIGITS]]        defaults: 3, 100000
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -144,16 +149,50 @@ struct Bench {
         return milliseconds(Clock::now() - start);
     }
 
+    // Milliseconds from a press inside the whole text selected, 16 moves with the button held
+    // and the release to the window having handled and painted them.
+    double drag() {
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        mark.post();
+        pump(application, [&] { return mark.reached(); });
+        const auto start = Clock::now();
+        int x = 100;
+        const int y = 8;
+        PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        for (int step = 0; step < 16; ++step) {
+            x -= 3;
+            PostMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+        }
+        PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        mark.post();
+        pump(application, [&] { return mark.reached(); });
+        return milliseconds(Clock::now() - start);
+    }
+
+    // Wine leaves PrivateUsage at 0 and counts the process's private memory as PagefileUsage
+    // (Windows gives both the same figure).
+    static double private_mb() {
+        PROCESS_MEMORY_COUNTERS_EX counters{};
+        counters.cb = sizeof counters;
+        GetProcessMemoryInfo(GetCurrentProcess(),
+                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                             sizeof counters);
+        const SIZE_T bytes = std::max(counters.PrivateUsage, counters.PagefileUsage);
+        return static_cast<double>(bytes) / (1024 * 1024);
+    }
+
     std::size_t length() const {
         return static_cast<std::size_t>(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0));
     }
 
     bool keys(const char* title, wchar_t character, const std::vector<std::size_t>& lengths,
               int repeats) {
-        std::printf("%s\n%10s %10s %10s %10s %14s %14s\n", title, "length", "paste ms", "digit ms",
-                    "back ms", "digit ns/char", "back ns/char");
+        std::printf("%s\n%10s %10s %10s %10s %14s %14s %10s %10s\n", title, "length", "paste ms",
+                    "digit ms", "back ms", "digit ns/char", "back ns/char", "drag ms",
+                    "private MB");
         for (const std::size_t length : lengths) {
             const double pasted = paste(length, character);
+            const double memory = private_mb();
             std::vector<double> digits, backs;
             for (int i = 0; i < repeats; ++i) {
                 digits.push_back(key(u'5'));
@@ -167,8 +206,9 @@ struct Bench {
             const double digit = median(digits);
             const double back = median(backs);
             const double n = static_cast<double>(length);
-            std::printf("%10zu %10.1f %10.1f %10.1f %14.1f %14.1f\n", length, pasted, digit, back,
-                        digit * 1e6 / n, back * 1e6 / n);
+            const double dragged = drag();
+            std::printf("%10zu %10.1f %10.1f %10.1f %14.1f %14.1f %10.1f %10.1f\n", length, pasted,
+                        digit, back, digit * 1e6 / n, back * 1e6 / n, dragged, memory);
             std::fflush(stdout);
         }
         return true;
@@ -213,8 +253,9 @@ int main(int argc, char** argv) {
     Bench bench{
         application, main->handle(), FindWindowExW(main->handle(), nullptr, L"Edit", nullptr), {}};
     pump(application, [&] { return GetForegroundWindow() == bench.form; });
+    std::printf("private memory of the fresh window: %.1f MB\n", Bench::private_mb());
 
-    const std::vector<std::size_t> lengths{10'000, 100'000, 1'000'000};
+    const std::vector<std::size_t> lengths{10'000, 30'000, 100'000, 1'000'000};
     std::vector<std::size_t> digit_lengths;
     for (const std::size_t length : lengths) {
         if (length <= longest_digits) {

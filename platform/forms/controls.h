@@ -1,6 +1,7 @@
 // The portable controls: they hold their state themselves until a native peer is attached.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -12,7 +12,7 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases=(first_character display_text_place display_view long_display million_digits hover_leaves
+own_cases=(first_character display_text_place display_view long_display million_digits drag_long_display hover_leaves
     frame_contrast box_blocks_input clipboard scaled_144 alt_f4
     close_by_wm close_with_box_by_wm close_with_box_by_alt_f4)
 if [ "${1:-}" = --list ]; then
@@ -466,6 +466,38 @@ million_digits)
         cp "$work/short.png" "$failures/gtk.$name.short.png"
         fail "the million digits' end is not drawn as the same digits alone ($differ pixels differ)"
     }
+    ;;
+drag_long_display)
+    # 200,000 digits selected by a triple click and dragged from inside the selection (where
+    # the entry starts a drag of its text), then a drag-select and a middle click: the window
+    # keeps answering, a key reaches the display, Alt+F4 closes it.
+    start C
+    printf '%0200000d' 0 | tr 0 4 >"$work/digits"
+    stop_xclip
+    xclip -i -quiet -selection clipboard "$work/digits" >/dev/null 2>&1 </dev/null &
+    xclip_pid=$!
+    sleep 0.3
+    xdotool key ctrl+v
+    deadline=$((SECONDS + 20))
+    until read_display && [ ${#shown} = 200000 ]; do
+        [ $SECONDS -lt $deadline ] || fail "the display holds ${#shown} characters, not 200,000"
+        sleep 0.2
+    done
+    xdotool mousemove --window "$xid" 100 18 click --repeat 3 --delay 50 1
+    xdotool mousedown 1
+    for _ in {1..16}; do
+        xdotool mousemove_relative -- -3 0
+    done
+    xdotool mouseup 1
+    sleep 0.6
+    xdotool mousemove --window "$xid" 150 18 click 1
+    sleep 0.6
+    xdotool mousedown 1 mousemove_relative -- -40 0 mouseup 1 click 2
+    xdotool key 5
+    expect_entry_stays "$(cat "$work/digits")5"
+    xdotool key alt+F4
+    wait_exit
+    [ "$status" = 0 ] || fail "exit status $status, not 0"
     ;;
 hover_leaves)
     # A hovered button looks other than at rest, and at rest again once the pointer has left:

@@ -16,3 +16,5 @@ build/bench/bench/script_line_bench --benchmark_min_time=0.05
 python3 bench/script_memory.py build/bench/tools/script/quantora-script
 # The native window against a bare GTK 3 window: a few pairs of starts, a few keys each.
 bash bench/gtk_window/run.sh 5 20
+# Long displays in the native window against a short one: one round, a few keys.
+bash bench/gtk_window/run.sh --long 1 10

@@ -23,17 +23,23 @@ struct DisplayAccessibleClass {
 
 // Beyond this many characters the entry sees a window of the text: about window_span
 // characters around the caret, moved once the caret comes within window_margin of an edge
-// with hidden text beyond it. GTK lays out window_span digits in about a third of a millisecond.
-constexpr guint window_span = 1024;
+// with hidden text beyond it. The entry lays out its window on every key: at 256 characters a
+// key on a long display took 1.1 times a short display's (a window of 1024: 1.7 times).
+constexpr guint window_span = 256;
 constexpr guint long_text = 2 * window_span;
-constexpr guint window_margin = 256;
+constexpr guint window_margin = 64;
 // A text of this many bytes gone gives glibc's free memory back.
-constexpr gsize long_bytes = 1024 * 1024;
+constexpr gsize long_bytes = 256 * 1024;
+// The icon of a drag shows the selection's first characters, cut off with an ellipsis at a
+// fixed width: laid out whole, a long selection would take seconds, growing with the square of
+// its length, before the drag began.
+constexpr guint icon_chars = window_span;
 
 struct DisplayEntry {
     GtkEntry parent;
     guint narrow_source; // an idle that narrows the window, or 0
     bool moving_window;  // the window is being moved: its signals change no text
+    bool drawing_icon;   // a drag's icon is being drawn: the entry reads the selection's start
 };
 
 struct DisplayEntryClass {
@@ -215,11 +221,14 @@ void display_delete_text(GtkEditable* editable, gint start, gint end) noexcept {
     schedule_narrow(entry);
 }
 
-// The characters between two window positions, of the whole text.
-std::string_view window_chars(GtkEntryBuffer* buffer, gint start, gint end) noexcept {
+// The characters between two window positions, of the whole text; at most limit of them,
+// from the first.
+std::string_view window_chars(GtkEntryBuffer* buffer, gint start, gint end,
+                              guint limit = G_MAXUINT) noexcept {
     const guint from = whole_position(buffer, window_position(start));
     const guint to = whole_position(buffer, window_position(end));
-    return whole_slice(buffer, std::min(from, to), std::max(from, to));
+    const guint first = std::min(from, to);
+    return whole_slice(buffer, first, first + std::min(limit, std::max(from, to) - first));
 }
 
 gchar* display_get_chars(GtkEditable* editable, gint start, gint end) noexcept {
@@ -228,7 +237,8 @@ gchar* display_get_chars(GtkEditable* editable, gint start, gint end) noexcept {
     if (!buffer) {
         return parent_editable->get_chars(editable, start, end);
     }
-    const std::string_view chars = window_chars(buffer, start, end);
+    const std::string_view chars =
+        window_chars(buffer, start, end, self_of(entry)->drawing_icon ? icon_chars : G_MAXUINT);
     return g_strndup(chars.data(), chars.size());
 }
 
@@ -287,6 +297,13 @@ void display_drag_data_get(GtkWidget* widget, GdkDragContext*, GtkSelectionData*
     if (buffer_of(GTK_ENTRY(widget)) && selected_text(GTK_ENTRY(widget), text)) {
         gtk_selection_data_set_text(data, text.data(), static_cast<gint>(text.size()));
     }
+}
+
+void display_drag_begin(GtkWidget* widget, GdkDragContext* context) noexcept {
+    DisplayEntry* self = self_of(GTK_ENTRY(widget));
+    self->drawing_icon = true;
+    GTK_WIDGET_CLASS(entry_parent_class)->drag_begin(widget, context);
+    self->drawing_icon = false;
 }
 
 void display_notify(GObject* object, GParamSpec* pspec) noexcept {
@@ -416,6 +433,7 @@ void display_entry_class_init(DisplayEntryClass* klass, gpointer) {
     entry_parent_class = static_cast<GObjectClass*>(g_type_class_peek_parent(klass));
     G_OBJECT_CLASS(klass)->notify = &display_notify;
     G_OBJECT_CLASS(klass)->dispose = &display_dispose;
+    GTK_WIDGET_CLASS(klass)->drag_begin = &display_drag_begin;
     GTK_WIDGET_CLASS(klass)->drag_data_get = &display_drag_data_get;
     GTK_ENTRY_CLASS(klass)->copy_clipboard = &display_copy_clipboard;
     GTK_ENTRY_CLASS(klass)->cut_clipboard = &display_cut_clipboard;

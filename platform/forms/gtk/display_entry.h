@@ -1,8 +1,8 @@
 // The native entry of an edit box: GTK's own entry, whose accessible says that it is a polite
 // live region read whole, and how the window replaces what it shows.
 // A text of any length: the entry's buffer (entry_buffer.h) holds the whole text and shows
-// the entry only a window of about two thousand characters around the caret once the text is
-// longer than a few thousand, so that a key costs the same on a display of a million digits
+// the entry only a window of a few hundred characters around the caret once the text is
+// longer than about five hundred, so that a key costs the same on a display of a million digits
 // as on a short one. Every edit through the entry (typing, the context menu, the clipboard,
 // a drop) first widens the window to the whole text, so that positions in its signals are
 // the whole text's; before the next frame the window is narrowed around the caret again.

@@ -1,5 +1,7 @@
 #include "forms/gtk/entry_peer.h"
 
+#include <algorithm>
+
 #include "forms/gtk/display_entry.h"
 
 #include "rtl/text.h"
