@@ -56,15 +56,30 @@ probe() {
 
 # start [FOLDER]: launches the program (from FOLDER, the current directory then) and waits
 # until its window is up and active with the keyboard focus.
+# Wine now and then fails a process as it starts (an assertion in its loader, on loaded
+# cores): a program that ended before its window came up is started once more, and a second
+# such end fails.
 start() {
     local folder=${1:-$(dirname "$exe")}
     local program=$folder/$(basename "$exe")
-    (cd "$folder" && exec env "${app_env[@]}" "$run" "$program") &
-    app_pid=$!
-    local deadline=$((SECONDS + 20))
-    until probe wait-window 1000; do
-        kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window came up"
-        [ $SECONDS -lt $deadline ] || fail "the window did not come up active"
+    local tries=0 status
+    while :; do
+        (cd "$folder" && exec env "${app_env[@]}" "$run" "$program") &
+        app_pid=$!
+        tries=$((tries + 1))
+        local deadline=$((SECONDS + 20))
+        status=""
+        until probe wait-window 1000; do
+            if ! kill -0 "$app_pid" 2>/dev/null; then
+                status=0
+                wait "$app_pid" || status=$?
+                break
+            fi
+            [ $SECONDS -lt $deadline ] || fail "the window did not come up active"
+        done
+        [ -n "$status" ] || break
+        [ "$tries" -lt 2 ] || fail "the program ended before its window came up (status $status), twice"
+        echo "the program ended before its window came up (status $status): starting it again" >&2
     done
     xid=$(probe xid) || fail "no X window for the main window"
     timeout 10 xdotool windowfocus --sync "$xid" || fail "the window did not take the X focus"
