@@ -250,11 +250,16 @@ shell_click() {
     xdotool mousemove $((client_x + $1 * client_width / 218)) $((client_y + $2 * client_width / 218)) click 1
 }
 shell_paste() {
-    put_on_clipboard "$1"
+    paste_by ctrl+v "$1"
+}
+# paste_by KEY TEXT: TEXT on the clipboard, pasted by KEY (again until the program has seen the
+# new offer).
+paste_by() {
+    put_on_clipboard "$2"
     local deadline=$((SECONDS + 15)) shown=""
-    until shown=$(timeout 10 "$atspi" display "$app_pid") && [ "$shown" = "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "Ctrl+V did not paste '$1': the display reads '$shown'"
-        xdotool key ctrl+v
+    until shown=$(timeout 10 "$atspi" display "$app_pid") && [ "$shown" = "$2" ]; do
+        [ $SECONDS -lt $deadline ] || fail "$1 did not paste '$2': the display reads '$shown'"
+        xdotool key "$1"
         sleep 0.3
     done
 }
@@ -392,6 +397,10 @@ clipboard)
     expect_display 43
     xdotool key ctrl+Insert
     expect_wayland_clipboard 43
+    expect_active main
+    paste_by shift+Insert 5
+    xdotool type --delay 20 '*2='
+    expect_display 10
     passed
     ;;
 *)
