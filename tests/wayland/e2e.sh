@@ -21,7 +21,8 @@ e2e_case_tables+=("$here/../gtk/cases.tsv")
 # The table's cases that also run at the other scales: clicks, the comma, a box, the keypad
 # in another layout, dead keys.
 scaled_cases=(clicks comma_clicked division_by_zero keypad_de dead_keys_de)
-own_cases=(window box_modal alt_f4 close_button close_with_box_by_button close_with_box_by_alt_f4 clipboard)
+own_cases=(window box_modal alt_f4 close_button close_with_box_by_button close_with_box_by_alt_f4 clipboard
+    atspi.tree atspi.actions atspi.box atspi.tree@scale2 atspi.tree@dpi144)
 if [ "${1:-}" = --list ]; then
     case_names
     for scale in scale2 dpi144; do
@@ -294,7 +295,18 @@ if load_case "$table_case"; then
     exit 0
 fi
 
-case $name in
+case $table_case in
+atspi.*)
+    # The accessibility cases that need no screen coordinates (tests/atspi).
+    options=(--wayland)
+    case $scale in
+    scale2) options+=(--scale 2) ;;
+    dpi144) options+=(--dpi 144) ;;
+    esac
+    /usr/bin/python3 "$here/../atspi/atspi_test.py" "${table_case#atspi.}" "$program" "${options[@]}" ||
+        fail "the accessibility case failed"
+    echo "passed: $name"
+    ;;
 window)
     # A title bar with the caption and a close button, a size of its own that the compositor
     # may not change, and input by keys and clicks.
