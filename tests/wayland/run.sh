@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the native window's end-to-end cases under Wayland, one at a time: first the shared
-# table's cases under X11 (tests/gtk/e2e.sh on this display, which has a window manager),
-# keeping each one's final picture of the window, then every case under weston on an X
-# display of its own (weston.sh), compared with those pictures.
-# Usage: run.sh PROGRAM FAILURES [CASE...]   (all cases when none is named)
+# Runs the native window's end-to-end cases under Wayland, one at a time: first the tables'
+# cases under X11 (tests/gtk/e2e.sh on this display, which has a window manager), at each
+# scale that a case runs at here, keeping each one's final picture of the window; then every
+# case under weston on an X display of its own (weston.sh), compared with those pictures; then
+# the cases under sway, which draws the title bars itself (sway.sh).
+# Usage: run.sh PROGRAM FAILURES [CASE...]   (all cases when none is named; sway.CASE: sway's)
 # Run inside dbus-run-session, with XDG_RUNTIME_DIR a folder of this run's own (mode 700):
 # tools/tests/47-wayland.sh.
 set -euo pipefail
@@ -24,10 +25,20 @@ until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a1
     sleep 0.1
 done
 
+# Cases named sway.CASE run under sway (sway.sh), the others under weston.
+cases=()
+sway_cases=()
 if [ $# -gt 0 ]; then
-    cases=("$@")
+    for case in "$@"; do
+        if [[ $case == sway.* ]]; then
+            sway_cases+=("${case#sway.}")
+        else
+            cases+=("$case")
+        fi
+    done
 else
     mapfile -t cases < <(bash "$here/e2e.sh" --list)
+    sway_cases=(keys close alt_f4)
 fi
 # The X11 window's pictures, from the same program, for the table's cases that run here. At
 # another scale the X11 window gets it as a desktop gives it there: GDK_SCALE=2, or Xft.dpi 144
@@ -72,5 +83,12 @@ for case in "${cases[@]}" sum; do
 done
 xprop -root -remove RESOURCE_MANAGER
 
-QUANTORA_SCREEN=1280x1024x24 "$here/../../tools/with-xvfb.sh" --no-wine \
-    bash "$here/weston.sh" "$program" "$failures" "$references" "${cases[@]}"
+status=0
+if [ ${#cases[@]} -gt 0 ]; then
+    QUANTORA_SCREEN=1280x1024x24 "$here/../../tools/with-xvfb.sh" --no-wine \
+        bash "$here/weston.sh" "$program" "$failures" "$references" "${cases[@]}" || status=1
+fi
+if [ ${#sway_cases[@]} -gt 0 ]; then
+    timeout 300 bash "$here/sway.sh" "$program" "$failures" "$references" "${sway_cases[@]}" || status=1
+fi
+exit "$status"
