@@ -38,7 +38,7 @@ if [ $# -gt 0 ]; then
     done
 else
     mapfile -t cases < <(bash "$here/e2e.sh" --list)
-    sway_cases=(keys close alt_f4)
+    sway_cases=(keys box close alt_f4)
 fi
 # The X11 window's pictures, from the same program, for the table's cases that run here. At
 # another scale the X11 window gets it as a desktop gives it there: GDK_SCALE=2, or Xft.dpi 144

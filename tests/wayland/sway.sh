@@ -6,7 +6,7 @@
 # window's place and decorations from sway's own tree (swaymsg), the display through the
 # accessibility bus. sway does not run as root: as root this makes a user of its own for the
 # compositor and removes it afterwards; the program runs as the caller.
-# Usage: sway.sh PROGRAM FAILURES REFERENCES [CASE...]   (keys close alt_f4; all when none)
+# Usage: sway.sh PROGRAM FAILURES REFERENCES [CASE...]   (keys box close alt_f4; all when none)
 # REFERENCES holds sum.png, the X11 window after 12+3 Enter. Needs the session bus with the
 # accessibility bus (run.sh).
 set -Eeuo pipefail
@@ -18,7 +18,7 @@ failures=$(realpath "$2")
 references=$(realpath "$3")
 shift 3
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(keys close alt_f4)
+[ ${#cases[@]} -gt 0 ] || cases=(keys box close alt_f4)
 for tool in sway swaymsg grim wtype; do
     command -v "$tool" >/dev/null || { echo "no $tool: tools/install-deps.sh installs it" >&2; exit 1; }
 done
@@ -90,24 +90,27 @@ read -r client_width client_height < <(/usr/bin/identify -format '%w %h\n' "$ref
 
 # Keys: the seat has a keyboard only while wtype's virtual one is there (no other input
 # device), so each run of wtype brings the keyboard focus anew, and its first key is lost in
-# any GTK window (a bare GtkEntry too): each run starts with a key that does nothing, Shift.
+# any GTK window (a bare GtkEntry too), and so are keys that follow it at once: each run starts
+# with a key that does nothing, Shift, and a pause.
 
-# window: prints the program's window in sway's tree: its type, border, the xdg geometry
-# (x y width height), its content rectangle on the output (x y) and place in it (x y width
-# height), its title bar's rectangle (x y width height).
-window() {
+# windows: prints each of the program's windows in sway's tree, one a line: its type, border,
+# the xdg geometry (x y width height), its content rectangle on the output (x y) and place in
+# it (x y width height), its title bar's rectangle (x y width height), its id. Status 1: none.
+windows() {
     swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(node):
     if node.get("pid") == int(sys.argv[1]):
         g, r, w, d = node["geometry"], node["rect"], node["window_rect"], node["deco_rect"]
         print(node["type"], node["border"], g["x"], g["y"], g["width"], g["height"], r["x"], r["y"],
-              w["x"], w["y"], w["width"], w["height"], d["x"], d["y"], d["width"], d["height"])
-        sys.exit(0)
+              w["x"], w["y"], w["width"], w["height"], d["x"], d["y"], d["width"], d["height"],
+              node["id"])
+        found.append(node)
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
+found = []
 walk(json.load(sys.stdin))
-sys.exit(1)' "$app_pid"
+sys.exit(0 if found else 1)' "$app_pid"
 }
 
 expect_display() {
@@ -134,9 +137,10 @@ start() {
         [ $SECONDS -lt $deadline ] || fail "no window came up, or it keeps changing: $shown"
         sleep 0.2
         again=$shown
-        shown=$(window 2>/dev/null) || shown=""
+        shown=$(windows 2>/dev/null) || shown=""
     done
-    read -r type border gx gy gw gh rx ry wx wy ww wh dx dy dw dh <<<"$shown"
+    main_window=$shown
+    read -r type border gx gy gw gh rx ry wx wy ww wh dx dy dw dh _ <<<"$shown"
     # A window of a fixed size floats; sway draws its title bar (a "normal" border).
     [ "$type $border" = "floating_con normal" ] || fail "the window is a $type with a $border border"
     # shellcheck disable=SC2015 # any test failing is the failure
@@ -175,7 +179,7 @@ for name in "${cases[@]}"; do
             # Keys reach the window; its client area is the X11 window's, with sway's title
             # bar (its caption's ink) above it and nothing of GTK's between.
             start
-            wtype -k Shift_L -d 20 '12+3' -k Return
+            wtype -k Shift_L -s 100 -d 20 '12+3' -k Return
             expect_display 15
             sleep 0.3
             grim "$work/now.png"
@@ -195,10 +199,48 @@ for name in "${cases[@]}"; do
             swaymsg "[pid=$app_pid] kill" >/dev/null
             wait_exit
             ;;
+        box)
+            # A box has one title bar too: sway's, or GTK's own (a message box sets its own
+            # title bar, which makes it draw the decorations itself; AT-SPI then shows its
+            # caption as a label above the text), never both. Closed, it goes and keys reach
+            # the calculator again.
+            start
+            wtype -k Shift_L -s 100 -d 20 '1/0='
+            deadline=$((SECONDS + 15))
+            until box=$(windows | grep -vxF "$main_window" | head -1) && [ -n "$box" ]; do
+                [ $SECONDS -lt $deadline ] || fail "no box came up"
+                sleep 0.1
+            done
+            read -r type border _ _ _ _ _ _ _ _ _ _ _ _ _ dh box_id <<<"$box"
+            shown=$(timeout 30 "$atspi" box "$app_pid" 10) || fail "the box is not readable"
+            text="Não é possível fazer Divisões por zero!"
+            case "$type $border" in
+            "floating_con normal")
+                [ "$dh" -ge 10 ] || fail "sway drew no title bar over the box: $box"
+                expected=$(printf '%s\nimages: 0' "$text")
+                ;;
+            "floating_con csd")
+                [ "$dh" = 0 ] || fail "sway drew a title bar over the box's own: $box"
+                expected=$(printf 'Quantora\n%s\nimages: 0' "$text")
+                ;;
+            *) fail "the box is a $type with a $border border" ;;
+            esac
+            [ "$shown" = "$expected" ] || fail "the box ($border) shows: $shown"
+            # Keys by wtype do not reach a modal box here (nor a bare GtkMessageDialog): the
+            # compositor's close takes it away, as its OK would.
+            swaymsg "[con_id=$box_id] kill" >/dev/null
+            deadline=$((SECONDS + 10))
+            while timeout 10 "$atspi" box "$app_pid" 0 >/dev/null; do
+                [ $SECONDS -lt $deadline ] || fail "the box did not close"
+                sleep 0.1
+            done
+            wtype -k Shift_L -s 100 -d 20 '4*2='
+            expect_display 8
+            ;;
         alt_f4)
             # Bound to nothing in sway: the program's own.
             start
-            wtype -k Shift_L -M alt -k F4 -m alt
+            wtype -k Shift_L -s 100 -M alt -k F4 -m alt
             wait_exit
             ;;
         *)
