@@ -32,7 +32,7 @@ test_packages=(
     msitools openssl unzip softhsm2 opensc
     shellcheck nodejs
     dbus at-spi2-core python3-pyatspi desktop-file-utils locales libxdamage-dev libxtst-dev
-    appstream lintian weston wl-clipboard
+    appstream lintian weston wl-clipboard sway grim wtype gsettings-desktop-schemas
 )
 case "${1:-all}" in
 run) packages=("${native_packages[@]}") ;;

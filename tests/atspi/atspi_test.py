@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """The native window as a screen reader's client sees it through AT-SPI.
 
-Usage: atspi_test.py CASE PROGRAM [--dpi N] [--scale N]
+Usage: atspi_test.py CASE PROGRAM [--dpi N] [--scale N] [--wayland]
 Run inside tools/with-xvfb.sh --no-wine tools/with-atspi.sh, on a display without a window
 manager (the window's extents are then its client area). --dpi sets Xft.dpi, --scale the
-program's GDK_SCALE. Cases:
+program's GDK_SCALE. With --wayland the program runs on the Wayland compositor of
+WAYLAND_DISPLAY alone (tests/wayland/e2e.sh), whose output has the scale given by --scale;
+there extents are relative to the window, which the test cannot move: the tree case leaves out
+the move, and the pointer case (screen coordinates) does not run. Cases:
   tree     the window, the children in reading order with roles, names, key bindings, states,
            parents and extents (at 96 dpi exactly the layout; at another resolution the same
            layout scaled), the display's live attributes
@@ -14,12 +17,16 @@ program's GDK_SCALE. Cases:
            events of each press counted
   box      under the 15/0 box every button is insensitive and its action refused; the box's own
            button closes it and the keypad answers again
-Every wait is a condition with a deadline.
+Every wait is a condition with a deadline. Any case fails when the program wrote a toolkit
+warning or critical to its standard error.
 """
 
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -122,9 +129,13 @@ def extents(accessible):
     return (e.x, e.y, e.width, e.height)
 
 
-# GDK's scale factor of the program (GDK_SCALE): the form's own objects answer in the screen's
-# pixels, GTK's window itself in its logical ones.
+# GDK's scale factor of the program (GDK_SCALE, or the Wayland output's): the form's own
+# objects answer in the screen's pixels, GTK's window itself in its logical ones.
 WINDOW_SCALE = 1
+# Whether the program runs on a Wayland compositor.
+WAYLAND = False
+# What GTK, GDK and GLib write on standard error when something is wrong.
+TOOLKIT_COMPLAINT = re.compile(r"Gtk-WARNING|Gtk-CRITICAL|GLib-GObject-CRITICAL|GLib-CRITICAL|Gdk-")
 
 
 def window_extents(frame):
@@ -139,9 +150,13 @@ class Program:
     def __init__(self, path, events):
         self.events = events
         environment = dict(os.environ)
-        if WINDOW_SCALE != 1:
+        if WAYLAND:
+            # The compositor alone: no X display to fall back to.
+            environment.pop("DISPLAY", None)
+        elif WINDOW_SCALE != 1:
             environment["GDK_SCALE"] = str(WINDOW_SCALE)
-        self.process = subprocess.Popen([path], env=environment)
+        self.errors = tempfile.TemporaryFile(mode="w+")
+        self.process = subprocess.Popen([path], env=environment, stderr=self.errors)
         self.app = None
         self.frame = None
         self.form = None
@@ -190,6 +205,12 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 raise Failure("the program did not end when asked")
+        self.errors.seek(0)
+        written = self.errors.read()
+        self.errors.close()
+        sys.stderr.write(written)
+        complaints = [line for line in written.splitlines() if TOOLKIT_COMPLAINT.search(line)]
+        check(not complaints, "the toolkit complained: %s" % "; ".join(complaints))
 
 
 def case_tree(program, dpi):
@@ -200,9 +221,14 @@ def case_tree(program, dpi):
     names = [c.name for c in form]
     check(names == [n for n, _, _ in CHILDREN], "children in this order: %r" % names)
     window = window_extents(frame)
+    if WAYLAND:
+        window = wayland_client_area(form, window)
     client_width, client_height = window[2], window[3]
     scale = client_width / CLIENT_96[0]
     exact = dpi == 96 and WINDOW_SCALE == 1
+    # At 96 dpi the layout's own pixels, times the output's scale.
+    check(dpi != 96 or abs(scale - WINDOW_SCALE) < 0.01,
+          "the keypad is scaled by %.3f at a scale of %d" % (scale, WINDOW_SCALE))
     if exact:
         check((client_width, client_height) == CLIENT_96, "client area %r" % (window[2:],))
     else:
@@ -253,6 +279,8 @@ def case_tree(program, dpi):
         check(action.nActions == 1 and action.getName(0) == "click",
               where + ": actions %r" % [action.getName(i) for i in range(action.nActions)])
         check(action.getKeyBinding(0) == key, where + ": key binding %r" % action.getKeyBinding(0))
+    if WAYLAND:
+        return
     # Moved, the window takes its children along.
     window_id = subprocess.run(
         ["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quantora$"],
@@ -275,6 +303,27 @@ def case_tree(program, dpi):
               "the point at the centre of %s gives %r" % (child.name, hit and hit.name))
 
 
+def wayland_client_area(form, surface):
+    """The client area's extents, where the window's own are its whole surface (GTK's shadow
+    and title bar around the client area, at a place that the test cannot know): from the
+    keypad's outer edges, which must lie inside the surface. The checks that follow hold every
+    child to the layout at that place and scale."""
+    keypad = [extents(c) for c in list(form)[1:]]
+    laid = [bounds for _, _, bounds in CHILDREN[1:]]
+    left = min(x for x, _, _, _ in keypad)
+    top = min(y for _, y, _, _ in keypad)
+    right = max(x + w for x, _, w, _ in keypad)
+    bottom = max(y + h for _, y, _, h in keypad)
+    check(left >= surface[0] and top >= surface[1] and right <= surface[0] + surface[2]
+          and bottom <= surface[1] + surface[3],
+          "the keypad %r is not inside the window %r" % ((left, top, right, bottom), surface))
+    laid_left = min(x for x, _, _, _ in laid)
+    laid_right = max(x + w for x, _, w, _ in laid)
+    scale = (right - left) / (laid_right - laid_left)
+    origin = (round(left - laid_left * scale), round(top - min(y for _, y, _, _ in laid) * scale))
+    return (origin[0], origin[1], round(CLIENT_96[0] * scale), round(CLIENT_96[1] * scale))
+
+
 def deepest_at(root, x, y):
     hit = root
     while hit.childCount:
@@ -290,6 +339,7 @@ def xdotool(*arguments):
 
 
 def case_pointer(program, dpi):
+    check(not WAYLAND, "the pointer case needs screen coordinates, which Wayland has not")
     # Every button once, each as the user clicks it, read from the display after each click.
     steps = [
         ("Clear", "0"), ("1", "1"), ("2", "12"), ("3", "123"), ("4", "1234"), ("5", "12345"),
@@ -410,26 +460,41 @@ CASES = {"tree": case_tree, "pointer": case_pointer, "actions": case_actions, "b
 
 
 def main(argv):
-    global WINDOW_SCALE
+    global WINDOW_SCALE, WAYLAND
     options = argv[3:]
+    WAYLAND = "--wayland" in options
+    options = [o for o in options if o != "--wayland"]
     if len(argv) < 3 or argv[1] not in CASES or len(options) % 2 or any(
             o not in ("--dpi", "--scale") for o in options[::2]):
         print(__doc__, file=sys.stderr)
         return 2
     settings = dict(zip(options[::2], (int(v) for v in options[1::2])))
+    cleanups = []
     dpi = settings.get("--dpi", 96)
     WINDOW_SCALE = settings.get("--scale", 1)
-    if dpi != 96:
+    if WAYLAND:
+        # There GTK reads the resolution from the desktop's settings: a text scale.
+        settings_home = tempfile.mkdtemp()
+        cleanups.append(lambda: shutil.rmtree(settings_home))
+        folder = os.path.join(settings_home, "glib-2.0", "settings")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "keyfile"), "w", encoding="utf-8") as keyfile:
+            keyfile.write("[org/gnome/desktop/interface]\ntext-scaling-factor=%r\n" % (dpi / 96))
+        os.environ["XDG_CONFIG_HOME"] = settings_home
+        os.environ["GSETTINGS_BACKEND"] = "keyfile"
+    elif dpi != 96:
         # GTK reads the resolution from the X resources when no settings daemon runs (this
         # display is the test's own: its resources hold nothing else).
         subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
                         "RESOURCE_MANAGER", "Xft.dpi:\t%d\n" % dpi], check=True)
-    what = "%s at %d dpi, scale %d" % (argv[1], dpi, WINDOW_SCALE)
+    what = "%s at %d dpi, scale %d%s" % (argv[1], dpi, WINDOW_SCALE, " on Wayland" if WAYLAND else "")
     events = Events()
     program = None
     try:
         program = Program(argv[2], events)
         CASES[argv[1]](program, dpi)
+        ending, program = program, None
+        ending.close()
         print(what + ": passed")
         return 0
     except Failure as failure:
@@ -437,7 +502,12 @@ def main(argv):
         return 1
     finally:
         if program is not None:
-            program.close()
+            try:
+                program.close()
+            except Failure as failure:
+                print("%s: FAILED: %s" % (what, failure), file=sys.stderr)
+        for cleanup in cleanups:
+            cleanup()
 
 
 if __name__ == "__main__":

@@ -6,18 +6,20 @@
 #   shell_expect_box T   a box captioned with the title shows T; Enter dismisses it
 #   shell_expect_display T
 # Starting the program (in row_layout and row_locale) is the shell's too: shell_start.
+# A shell may add tables of its own, in the same columns, to e2e_case_tables.
 e2e_tables=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+e2e_case_tables=("$e2e_tables/cases.tsv")
 
 # Prints the names of the cases, one a line.
 case_names() {
-    grep -v '^#' "$e2e_tables/cases.tsv" | cut -f1
+    grep -hv '^#' "${e2e_case_tables[@]}" | cut -f1
 }
 
 # load_case NAME: sets row_layout, row_locale, row_display and row_steps (an array).
 # shellcheck disable=SC2034 # the row's fields are the sourcing script's
 load_case() {
     local line
-    line=$(awk -F'\t' -v name="$1" '!/^#/ && $1 == name { print; exit }' "$e2e_tables/cases.tsv")
+    line=$(awk -F'\t' -v name="$1" '!/^#/ && $1 == name { print; exit }' "${e2e_case_tables[@]}")
     [ -n "$line" ] || return 1
     local fields
     IFS=$'\t' read -r -a fields <<<"$line"
@@ -81,7 +83,7 @@ run_steps() {
 
 # run_case NAME: the whole case, in its layout and locale.
 run_case() {
-    load_case "$1" || fail "no case $1 in cases.tsv"
+    load_case "$1" || fail "no case $1 in ${e2e_case_tables[*]}"
     shell_start
     run_steps
     shell_expect_display "$row_display"

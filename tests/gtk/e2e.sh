@@ -12,7 +12,9 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases=(first_character display_text_place display_view long_display million_digits drag_long_display hover_leaves
+e2e_case_tables+=("$here/cases.tsv")
+own_cases=(first_character display_text_place display_view long_display million_digits drag_long_display
+    hover_leaves
     frame_contrast box_blocks_input clipboard scaled_144 alt_f4
     close_by_wm close_with_box_by_wm close_with_box_by_alt_f4)
 if [ "${1:-}" = --list ]; then

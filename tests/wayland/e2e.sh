@@ -5,7 +5,10 @@
 # window under X11, the display and the boxes read through the accessibility bus, what the
 # window asks of the compositor read from weston's protocol log.
 # Usage: e2e.sh CASE PROGRAM FAILURES REFERENCES     (e2e.sh --list prints the cases)
-# REFERENCES holds CASE.png for each case of the shared table: the client area under X11.
+# REFERENCES holds CASE.png for each case of the tables: the client area under X11.
+# A table's case may run at another scale, named CASE@SCALE: @scale2 on an output of scale 2
+# (weston.sh starts it so), @dpi144 with a text scale of 1.5 (the desktop's large text), each
+# compared with the X11 window at the same resolution.
 # Needs DISPLAY (weston's X display), WAYLAND_DISPLAY and the accessibility bus:
 # tools/tests/47-wayland.sh.
 # shellcheck source-path=SCRIPTDIR
@@ -14,13 +17,24 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 atspi=$here/../gtk/atspi_read.py
 # shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
-own_cases=(window box_modal alt_f4 close_button close_with_box_by_button close_with_box_by_alt_f4 clipboard)
+e2e_case_tables+=("$here/../gtk/cases.tsv")
+# The table's cases that also run at the other scales: clicks, the comma, a box, the keypad
+# in another layout, dead keys.
+scaled_cases=(clicks comma_clicked division_by_zero keypad_de dead_keys_de)
+own_cases=(window box_modal alt_f4 close_button close_with_box_by_button close_with_box_by_alt_f4 clipboard
+    atspi.tree atspi.actions atspi.box atspi.tree@scale2 atspi.tree@dpi144)
 if [ "${1:-}" = --list ]; then
     case_names
+    for scale in scale2 dpi144; do
+        printf "%s@$scale\n" "${scaled_cases[@]}"
+    done
     printf '%s\n' "${own_cases[@]}"
     exit 0
 fi
 name=$1
+table_case=${name%@*}
+scale=""
+[ "$table_case" = "$name" ] || scale=${name#*@}
 program=$(realpath "$2")
 mkdir -p "$3"
 failures=$(realpath "$3")
@@ -89,10 +103,23 @@ make_locale() {
     mv "$locales/$1.new" "$locales/$1"
 }
 
-# The client area's size under X11, from any of the references.
-reference=$(find "$references" -name '*.png' | head -1)
+# The client area's size under X11: from this case's reference, else (the window's own cases)
+# from any at 96 pixels per inch.
+if [ -f "$references/$name.png" ]; then
+    reference=$references/$name.png
+else
+    reference=$(find "$references" -name "*.png" ! -name '*@*' | head -1)
+fi
 [ -n "$reference" ] || fail "no reference pictures in $references"
 read -r client_width client_height < <(/usr/bin/identify -format '%w %h\n' "$reference")
+
+# The desktop's settings as the program reads them under Wayland (GSettings), of the test's
+# own: the defaults, and a text scale for @dpi144.
+mkdir -p "$work/home/.config/glib-2.0/settings"
+if [ "$scale" = dpi144 ]; then
+    printf '[org/gnome/desktop/interface]\ntext-scaling-factor=1.5\n' \
+        >"$work/home/.config/glib-2.0/settings/keyfile"
+fi
 
 # start LOCALE: launches the program on the compositor alone (no X display to fall back to) and
 # waits until its window is up, active and answering (its display reads "0"). Sets the
@@ -104,7 +131,7 @@ start() {
     weston-debug proto >"$work/protocol.log" 2>&1 &
     log_pid=$!
     env -u DISPLAY HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LOCPATH="$locales" \
-        LC_ALL="$1" "$program" >>"$work/program.log" 2>&1 &
+        GSETTINGS_BACKEND=keyfile LC_ALL="$1" "$program" >>"$work/program.log" 2>&1 &
     app_pid=$!
     local deadline=$((SECONDS + 20)) box=""
     until [ -n "$box" ]; do
@@ -128,7 +155,7 @@ start() {
         fail "the window is $frame_width pixels wide, its client area under X11 $client_width"
     title_height=$((frame_height - client_height))
     # shellcheck disable=SC2015 # either test failing is the failure
-    [ "$title_height" -ge 20 ] && [ "$title_height" -le 80 ] ||
+    [ "$title_height" -ge 20 ] && [ "$title_height" -le 160 ] ||
         fail "the window is $frame_height pixels high over a client area of $client_height: no title bar"
     client_x=$frame_x
     client_y=$((frame_y + title_height))
@@ -221,14 +248,19 @@ shell_start() {
     start "$row_locale"
 }
 shell_click() {
-    xdotool mousemove $((client_x + $1)) $((client_y + $2)) click 1
+    xdotool mousemove $((client_x + $1 * client_width / 218)) $((client_y + $2 * client_width / 218)) click 1
 }
 shell_paste() {
-    put_on_clipboard "$1"
+    paste_by ctrl+v "$1"
+}
+# paste_by KEY TEXT: TEXT on the clipboard, pasted by KEY (again until the program has seen the
+# new offer).
+paste_by() {
+    put_on_clipboard "$2"
     local deadline=$((SECONDS + 15)) shown=""
-    until shown=$(timeout 10 "$atspi" display "$app_pid") && [ "$shown" = "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "Ctrl+V did not paste '$1': the display reads '$shown'"
-        xdotool key ctrl+v
+    until shown=$(timeout 10 "$atspi" display "$app_pid") && [ "$shown" = "$2" ]; do
+        [ $SECONDS -lt $deadline ] || fail "$1 did not paste '$2': the display reads '$shown'"
+        xdotool key "$1"
         sleep 0.3
     done
 }
@@ -246,8 +278,8 @@ passed() {
     echo "passed: $name"
 }
 
-if load_case "$name"; then
-    run_case "$name"
+if load_case "$table_case"; then
+    run_case "$table_case"
     # The client area as under X11, pixel for pixel.
     pointer_away
     sleep 0.3
@@ -263,7 +295,18 @@ if load_case "$name"; then
     exit 0
 fi
 
-case $name in
+case $table_case in
+atspi.*)
+    # The accessibility cases that need no screen coordinates (tests/atspi).
+    options=(--wayland)
+    case $scale in
+    scale2) options+=(--scale 2) ;;
+    dpi144) options+=(--dpi 144) ;;
+    esac
+    /usr/bin/python3 "$here/../atspi/atspi_test.py" "${table_case#atspi.}" "$program" "${options[@]}" ||
+        fail "the accessibility case failed"
+    echo "passed: $name"
+    ;;
 window)
     # A title bar with the caption and a close button, a size of its own that the compositor
     # may not change, and input by keys and clicks.
@@ -366,6 +409,10 @@ clipboard)
     expect_display 43
     xdotool key ctrl+Insert
     expect_wayland_clipboard 43
+    expect_active main
+    paste_by shift+Insert 5
+    xdotool type --delay 20 '*2='
+    expect_display 10
     passed
     ;;
 *)

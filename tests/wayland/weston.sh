@@ -10,7 +10,9 @@ references=$3
 shift 3
 : "${DISPLAY:?needs an X display}"
 # The compositor's output in the top left corner of a larger screen: the pointer can leave its
-# window, and weston takes the pointer only from its entering the window.
+# window, and weston takes the pointer only from its entering the window. A case named
+# CASE@scale2 gets an output of scale 2: the same window of the X display, half as many
+# logical pixels.
 width=1024
 height=768
 config=$(mktemp)
@@ -42,7 +44,10 @@ number=0
 for case in "$@"; do
     number=$((number + 1))
     socket=quantora-$$-$number
-    weston --config="$config" --backend=x11-backend.so --width="$width" --height="$height" \
+    output_scale=1
+    [[ $case != *@scale2 ]] || output_scale=2
+    weston --config="$config" --backend=x11-backend.so --width=$((width / output_scale)) \
+        --height=$((height / output_scale)) --scale="$output_scale" \
         --socket="$socket" --use-pixman --idle-time=0 --debug >"$failures/weston.log" 2>&1 &
     weston_pid=$!
     deadline=$((SECONDS + 20))

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The native window under a Wayland compositor: its end-to-end cases by real input under
-# weston (its X11 backend on an X server of its own), each final picture compared with the
-# same build's window under X11 (with openbox), in a session bus of its own with the
-# accessibility bus. Needs no Wine.
+# weston (its X11 backend on an X server of its own), at output scales 1 and 2 and a text
+# scale of 1.5, each final picture compared with the same build's window under X11 (with
+# openbox) at the same resolution; the AT-SPI cases that need no screen coordinates; and the
+# window under sway (headless), which draws its title bars itself. In a session bus of its own
+# with the accessibility bus. Needs no Wine; as root, makes a user of its own for sway.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 cmake --preset linux >/dev/null
