@@ -5,10 +5,10 @@
 # openbox) at the same resolution; the AT-SPI cases that need no screen coordinates; and the
 # window under sway (headless), which draws its title bars itself. In a session bus of its own
 # with the accessibility bus. Needs no Wine; as root, makes a user of its own for sway.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" --target quantora
+cmake --build --preset linux -j "$jobs" --target quantora
 # The compositor's socket and the accessibility bus's go into a runtime folder of this run's
 # own (mktemp makes it with mode 700).
 runtime=$(mktemp -d)

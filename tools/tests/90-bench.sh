@@ -2,11 +2,11 @@
 # Builds the benchmarks and runs them briefly (fewer pairs than by default), so that they keep
 # compiling and their figures stand in the log. They assert nothing: speed is judged from the
 # ratios they print.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 for preset in bench bench-soft; do
     cmake --preset $preset >/dev/null
-    cmake --build --preset $preset -j "$(nproc)"
+    cmake --build --preset $preset -j "$jobs"
     build/$preset/bench/conversions_bench --pairs=31
 done
 build/bench/bench/long_display_bench --pairs=15
