@@ -9,49 +9,31 @@
 // the pairs with their interquartile range. The first pair is a warm-up and not counted. It asserts
 // nothing.
 //   gtk_window_launcher [--pairs=N] [--keys=N] PROGRAM [ARGUMENT...] -- REFERENCE [ARGUMENT...]
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gtk_window/x_session.h"
 #include "paired.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::median;
+using bench::private_mb;
 
 // A start that has painted nothing by then has failed; a key that shows nothing by then is lost.
 constexpr double start_limit_ms = 15000;
 constexpr double key_limit_ms = 2000;
-// A window has settled when it has drawn nothing for this long.
+// A window has settled when it has drawn nothing for this long (waited for 3 s at most).
 constexpr double settle_ms = 300;
+constexpr double settle_limit_ms = 3000;
 constexpr double key_settle_ms = 30;
 constexpr int keys_per_block = 10;
-
-// Windows that vanish between an event and our request about them are no error here.
-int ignore_errors(Display*, XErrorEvent*) {
-    return 0;
-}
 
 struct Program {
     std::vector<std::string> command;
@@ -72,287 +54,52 @@ struct Start {
 
 class Bench {
   public:
-    explicit Bench(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
-        int error_base = 0;
-        if (!XDamageQueryExtension(display_, &damage_event_, &error_base)) {
-            std::fprintf(stderr, "the X server has no DAMAGE extension\n");
-            std::exit(1);
-        }
-        int event_base = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
-            std::fprintf(stderr, "the X server has no XTEST extension\n");
-            std::exit(1);
-        }
-        XSetErrorHandler(ignore_errors);
-        XSelectInput(display_, root_, SubstructureNotifyMask);
-        net_wm_pid_ = XInternAtom(display_, "_NET_WM_PID", False);
-        // The pointer stays in the screen's corner, away from both windows: no hover looks.
-        XWarpPointer(display_, None, root_, 0, 0, 0, 0, DisplayWidth(display_, 0) - 1,
-                     DisplayHeight(display_, 0) - 1);
-        XSync(display_, False);
-    }
+    explicit Bench(Display* display) : x_(display, settle_limit_ms) {}
 
     // Starts the program and waits for its first paint and then for it to settle.
     std::optional<Start> start(Program& program) {
-        const Clock::time_point begin = Clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> args;
-            for (std::string& arg : program.command) {
-                args.push_back(arg.data());
-            }
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            std::perror(args[0]);
-            _exit(127);
-        }
-        if (pid < 0) {
-            std::perror("fork");
+        bench::Started started = x_.start(program.command, start_limit_ms, settle_ms);
+        program.pid = started.pid;
+        program.window = started.window;
+        if (started.ended) {
+            std::printf("%s ended (status %d) before painting its window\n", program.label,
+                        started.status);
             return std::nullopt;
         }
-        program.pid = pid;
-        program.window = None;
-        Start result;
-        std::vector<unsigned char> first_picture;
-        while (program.window == None) {
-            const double now = ms_since(begin);
-            if (now > start_limit_ms) {
-                std::printf("%s painted nothing within %.0f s\n", program.label,
-                            start_limit_ms / 1000);
-                stop(program);
-                return std::nullopt;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                std::printf("%s ended (status %d) before painting its window\n", program.label,
-                            status);
-                program.pid = -1;
-                return std::nullopt;
-            }
-            const std::optional<Window> damaged = next_damage(start_limit_ms - now);
-            if (!damaged || pid_of(*damaged) != pid) {
-                continue;
-            }
-            std::vector<unsigned char> picture = picture_of(*damaged);
-            if (!picture.empty() && !uniform(picture)) {
-                result.first_paint_ms = ms_since(begin);
-                program.window = *damaged;
-                first_picture = std::move(picture);
-            }
+        if (started.window == None) {
+            std::printf("%s painted nothing within %.0f s\n", program.label, start_limit_ms / 1000);
+            return std::nullopt;
         }
-        settle(program.window, settle_ms);
-        result.settled_as_first_drawn = picture_of(program.window) == first_picture;
-        return result;
+        return Start{started.first_paint_ms,
+                     x_.picture_of(program.window) == started.first_picture};
     }
 
-    // Gives the window the keyboard focus and waits for the redraw that follows.
-    void focus(const Program& program) {
-        XSetInputFocus(display_, program.window, RevertToParent, CurrentTime);
-        XFlush(display_);
-        settle(program.window, settle_ms / 3);
-    }
+    void focus(const Program& program) { x_.focus(program.window, settle_ms / 3); }
 
     // Presses and releases a digit: the time from the press to the window's next damage, and
     // whether that damage showed the key's whole change (the picture then is the one that the
     // window settles on, and differs from the one before).
     Key key(const Program& program, KeySym digit) {
-        const KeyCode code = XKeysymToKeycode(display_, digit);
-        const std::vector<unsigned char> before = picture_of(program.window);
-        const Clock::time_point begin = Clock::now();
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XFlush(display_);
+        const bench::Picture before = x_.picture_of(program.window);
+        bench::Picture shown;
         Key result;
-        std::vector<unsigned char> shown;
-        for (;;) {
-            const double now = ms_since(begin);
-            if (now > key_limit_ms) {
-                break;
-            }
-            const std::optional<Window> damaged = next_damage(key_limit_ms - now);
-            if (damaged && *damaged == program.window) {
-                result.ms = ms_since(begin);
-                shown = picture_of(program.window);
-                break;
-            }
-        }
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XFlush(display_);
-        settle(program.window, key_settle_ms);
-        result.whole = result.ms && shown != before && shown == picture_of(program.window);
+        result.ms = x_.key(program.window, digit, key_limit_ms, key_settle_ms, &shown);
+        result.whole = result.ms && shown != before && shown == x_.picture_of(program.window);
         return result;
     }
 
     void stop(Program& program) {
-        if (program.pid <= 0) {
-            return;
-        }
-        kill(program.pid, SIGTERM);
-        const Clock::time_point begin = Clock::now();
-        int status = 0;
-        while (waitpid(program.pid, &status, WNOHANG) == 0) {
-            if (ms_since(begin) > 5000) {
-                kill(program.pid, SIGKILL);
-                waitpid(program.pid, &status, 0);
-                break;
-            }
-            usleep(1000);
-        }
-        program.pid = -1;
+        bench::end_process(program.pid);
         program.window = None;
-        drain();
+        x_.drain();
     }
 
-    // Whether the two windows' rectangles on the screen overlap (then one would hide the
-    // other's drawing).
-    bool overlap(Window a, Window b) {
-        const auto rect_a = rectangle(a), rect_b = rectangle(b);
-        return rect_a.x < rect_b.x + rect_b.width && rect_b.x < rect_a.x + rect_a.width &&
-               rect_a.y < rect_b.y + rect_b.height && rect_b.y < rect_a.y + rect_a.height;
-    }
+    // Whether the two windows overlap (then one would hide the other's drawing).
+    bool overlap(const Program& a, const Program& b) { return x_.overlap(a.window, b.window); }
 
   private:
-    // Waits up to the limit for the next damage to any window, and clears it; other events are
-    // used to follow the windows that come and go.
-    std::optional<Window> next_damage(double limit_ms) {
-        const Clock::time_point begin = Clock::now();
-        for (;;) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type == CreateNotify) {
-                    // Watched from its creation, before it can draw.
-                    const Window window = event.xcreatewindow.window;
-                    damages_[window] = XDamageCreate(display_, window, XDamageReportNonEmpty);
-                } else if (event.type == DestroyNotify) {
-                    damages_.erase(event.xdestroywindow.window);
-                } else if (event.type == damage_event_ + XDamageNotify) {
-                    const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                    XDamageSubtract(display_, notify.damage, None, None);
-                    return notify.drawable;
-                }
-            }
-            const double left = limit_ms - ms_since(begin);
-            if (left <= 0) {
-                return std::nullopt;
-            }
-            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            poll(&fd, 1, std::max(1, static_cast<int>(left)));
-        }
-    }
-
-    // Waits until the window has drawn nothing for the given time (at most 3 s).
-    void settle(Window window, double quiet_ms) {
-        const Clock::time_point begin = Clock::now();
-        Clock::time_point last = begin;
-        while (ms_since(begin) < 3000) {
-            const double left = quiet_ms - ms_since(last);
-            if (left <= 0) {
-                return;
-            }
-            const std::optional<Window> damaged = next_damage(left);
-            if (damaged && *damaged == window) {
-                last = Clock::now();
-            }
-        }
-    }
-
-    void drain() {
-        XSync(display_, False);
-        while (next_damage(0)) {
-        }
-    }
-
-    pid_t pid_of(Window window) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        pid_t pid = -1;
-        if (XGetWindowProperty(display_, window, net_wm_pid_, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &count, &after, &data) == Success &&
-            data != nullptr) {
-            if (type == XA_CARDINAL && format == 32 && count == 1) {
-                pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-            }
-            XFree(data);
-        }
-        return pid;
-    }
-
-    // The window's pixels, or nothing when it is not on the screen.
-    std::vector<unsigned char> picture_of(Window window) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, window, &attributes) ||
-            attributes.map_state != IsViewable) {
-            return {};
-        }
-        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return {};
-        }
-        std::vector<unsigned char> pixels;
-        for (int y = 0; y < image->height; ++y) {
-            for (int x = 0; x < image->width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                for (int byte = 0; byte < 3; ++byte) {
-                    pixels.push_back(static_cast<unsigned char>(pixel >> (8 * byte)));
-                }
-            }
-        }
-        XDestroyImage(image);
-        return pixels;
-    }
-
-    static bool uniform(const std::vector<unsigned char>& pixels) {
-        for (std::size_t i = 3; i < pixels.size(); ++i) {
-            if (pixels[i] != pixels[i % 3]) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    XRectangle rectangle(Window window) {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, window, &attributes);
-        int x = 0, y = 0;
-        Window child = None;
-        XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child);
-        return {static_cast<short>(x), static_cast<short>(y),
-                static_cast<unsigned short>(attributes.width),
-                static_cast<unsigned short>(attributes.height)};
-    }
-
-    Display* display_;
-    Window root_;
-    int damage_event_ = 0;
-    Atom net_wm_pid_ = None;
-    std::map<Window, Damage> damages_;
+    bench::XSession x_;
 };
-
-// Private memory of a process in MB, or a negative figure when it cannot be read. Its clean
-// part, pages of files that no other process maps, grows and shrinks with what else runs on
-// the machine (libstdc++ is private to the program whenever no other C++ program runs); its
-// dirty part, the pages that it wrote, does not.
-double private_mb(pid_t pid, bool dirty_only = false) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    double kb = 0;
-    bool found = false;
-    while (std::getline(rollup, line)) {
-        if ((!dirty_only && line.rfind("Private_Clean:", 0) == 0) ||
-            line.rfind("Private_Dirty:", 0) == 0) {
-            kb += std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-            found = true;
-        }
-    }
-    return found ? kb / 1024 : -1;
-}
-
-double median(std::vector<double> values) {
-    return bench::summarize(std::move(values)).median;
-}
 
 // What one program gave in one pair.
 struct Figures {
@@ -378,24 +125,14 @@ struct Options {
 };
 
 bool parse(int argc, char** argv, Options& options) {
-    int i = 1;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        const std::string arg = argv[i];
-        char* end = nullptr;
-        if (arg.rfind("--pairs=", 0) == 0) {
-            options.pairs = static_cast<int>(std::strtol(arg.c_str() + 8, &end, 10));
-            if (*end != '\0' || options.pairs < 1 || options.pairs > 10000) {
-                return false;
-            }
-        } else if (arg.rfind("--keys=", 0) == 0) {
-            options.keys = static_cast<int>(std::strtol(arg.c_str() + 7, &end, 10));
-            if (*end != '\0' || options.keys < 1 || options.keys > 100000) {
-                return false;
-            }
-        } else {
-            return false;
-        }
+    long pairs = options.pairs, keys = options.keys;
+    int i =
+        bench::parse_counts(argc, argv, {{"pairs", 1, 10000, pairs}, {"keys", 1, 100000, keys}});
+    if (i < 0) {
+        return false;
     }
+    options.pairs = static_cast<int>(pairs);
+    options.keys = static_cast<int>(keys);
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         options.program.emplace_back(argv[i]);
     }
@@ -458,7 +195,7 @@ int main(int argc, char** argv) {
                 figures[which].start_mb = private_mb(sides[which].pid);
             }
         }
-        if (ok && bench.overlap(sides[0].window, sides[1].window)) {
+        if (ok && bench.overlap(sides[0], sides[1])) {
             std::printf("the two windows overlap: place them apart\n");
             bench.stop(sides[0]);
             bench.stop(sides[1]);

@@ -40,12 +40,13 @@ bash tools/install-deps.sh
 cxx="g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror"
 # shellcheck disable=SC2046 # pkg-config's flags are separate words
 $cxx bench/gtk_window/bare_window.cpp -o "$out/bare_window" $(pkg-config --cflags --libs gtk+-3.0)
-# shellcheck disable=SC2046
-$cxx -I bench bench/gtk_window/launcher.cpp -o "$out/gtk_window_launcher" \
-    $(pkg-config --cflags --libs x11 xdamage xtst)
-# shellcheck disable=SC2046
-$cxx -I bench bench/gtk_window/long_display.cpp -o "$out/gtk_long_display" \
-    $(pkg-config --cflags --libs x11 xdamage xtst)
+# Both measuring programs share the X session (bench/gtk_window/x_session.h).
+x11=$(pkg-config --cflags --libs x11 xdamage xtst)
+for program in launcher:gtk_window_launcher long_display:gtk_long_display; do
+    # shellcheck disable=SC2086 # pkg-config's flags are separate words
+    $cxx -I bench "bench/gtk_window/${program%%:*}.cpp" bench/gtk_window/x_session.cpp \
+        -o "$out/${program#*:}" $x11
+done
 printf '[Settings]\ngtk-cursor-blink=false\n' >"$out/config/gtk-3.0/settings.ini"
 
 if [ "$bare" = 1 ]; then
