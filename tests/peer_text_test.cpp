@@ -21,6 +21,9 @@ struct FakeBox final : forms::NativeText {
     mutable int reads = 0;
     PeerText text{*this};
 
+    // A box holding start, read once.
+    explicit FakeBox(std::u16string start = {}) : held(std::move(start)) { text.text(); }
+
     std::u16string read() const override {
         ++reads;
         return held;
@@ -37,6 +40,11 @@ struct FakeBox final : forms::NativeText {
     auto writer() {
         return [this](const std::u16string& now) { change(now); };
     }
+    // Once no write of ours is under way, a change by other hands is heard.
+    void expect_other_hands_heard() {
+        change(u"0");
+        EXPECT_EQ(text.text(), u"0");
+    }
     auto failing_writer(std::size_t written) {
         return [this, written](const std::u16string& now) {
             if (written != std::u16string::npos) {
@@ -48,9 +56,7 @@ struct FakeBox final : forms::NativeText {
 };
 
 TEST(PeerText, ReadsTheBoxOnlyAfterOtherHandsChangedIt) {
-    FakeBox box;
-    box.held = u"12";
-    EXPECT_EQ(box.text.text(), u"12");
+    FakeBox box(u"12");
     EXPECT_EQ(box.text.text(), u"12");
     EXPECT_EQ(box.reads, 1);
 
@@ -97,23 +103,17 @@ TEST(PeerText, OwnWritesKeepCacheAndBoxTogetherWithoutReadingBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeBox box;
-        box.held = u"12+";
-        ASSERT_EQ(box.text.text(), u"12+");
+        FakeBox box(u"12+");
         c.write(box);
         EXPECT_EQ(box.held, c.expected);
         EXPECT_EQ(box.text.text(), c.expected);
         EXPECT_EQ(box.reads, 1);
-        // Other hands are heard again once our write is over.
-        box.change(u"0");
-        EXPECT_EQ(box.text.text(), u"0");
+        box.expect_other_hands_heard();
     }
 }
 
 TEST(PeerText, AppendAndReplaceWorkOnWhatTheBoxHoldsNow) {
-    FakeBox box;
-    box.held = u"1";
-    box.text.text();
+    FakeBox box(u"1");
     box.change(u"1234"); // typed before our append
     box.text.append(u"5", box.writer());
     EXPECT_EQ(box.held, u"12345");
@@ -132,22 +132,16 @@ TEST(PeerText, AThrowingWriteLeavesTheCacheAsTheBox) {
     for (const Case& c :
          {Case{"box untouched", std::u16string::npos, u"12"}, Case{"part written", 3, u"123"}}) {
         SCOPED_TRACE(c.name);
-        FakeBox box;
-        box.held = u"12";
-        box.text.text();
+        FakeBox box(u"12");
         EXPECT_THROW(box.text.append(u"3456", box.failing_writer(c.written)), std::runtime_error);
         EXPECT_EQ(box.held, c.held);
         EXPECT_EQ(box.text.text(), c.held);
-        // No write is under way any more: other hands are heard.
-        box.change(u"7");
-        EXPECT_EQ(box.text.text(), u"7");
+        box.expect_other_hands_heard();
     }
 }
 
 TEST(PeerText, ALongTextsStorageGoesWhenAShortOneReplacesIt) {
     FakeBox box;
-    box.held = u"";
-    box.text.text();
     box.text.assign(std::u16string(100000, u'9'), box.writer());
     box.text.replace({1, 99999}, u"", box.writer()); // Backspaces to one digit
     EXPECT_EQ(box.text.text(), u"9");
