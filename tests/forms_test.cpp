@@ -1,8 +1,10 @@
-// The component model: edit box writes, button clicks, the error box and the title.
+// The component model: edit box writes, button clicks, the error box, the title, and a box
+// blocking every form.
 #include <stdexcept>
 
 #include "U_principal.h"
 #include "forms/form.h"
+#include "forms/form_view.h"
 #include "rtl/errors.h"
 #include "rtl/text.h"
 #include "support.h"
@@ -98,6 +100,51 @@ class CountingPeer : public forms::EditPeer {
 
 // Backspace and the comma reach the native box as the change alone, never as a whole text
 // to write again; a Backspace on an empty display writes nothing.
+// A box blocks every form's view from the outermost box's opening to its closing, also a view
+// that joins while it is up; a view that has left hears no more.
+TEST(Application, ABoxBlocksEveryFormsViewUntilTheOutermostCloses) {
+    script::RecordingDialogs dialogs;
+    forms::MemoryClipboard clipboard;
+    forms::Application app{u"T", dialogs, clipboard};
+    forms::FormView first{app.CreateForm<TQuantora>()};
+    forms::FormView second{app.CreateForm<TQuantora>()};
+    int changes = 0;
+    first.on_blocking_change = [&] { ++changes; };
+    app.join(first);
+    app.join(second);
+    const auto blocked = [&] {
+        EXPECT_EQ(first.input_blocked(), second.input_blocked());
+        return first.input_blocked();
+    };
+
+    app.box_closed(); // a stray close before any box blocks nothing later
+    app.box_opened();
+    EXPECT_TRUE(blocked());
+    app.box_opened(); // a box from within the box
+    app.box_closed();
+    EXPECT_TRUE(blocked());
+    forms::FormView third{app.CreateForm<TQuantora>()};
+    app.join(third);
+    EXPECT_TRUE(third.input_blocked());
+    app.box_closed();
+    EXPECT_FALSE(blocked());
+    EXPECT_FALSE(third.input_blocked());
+    EXPECT_EQ(changes, 2);
+
+    app.box_opened();
+    EXPECT_TRUE(blocked());
+    app.box_closed();
+    EXPECT_FALSE(blocked());
+
+    app.leave(second);
+    app.box_opened();
+    EXPECT_TRUE(first.input_blocked());
+    EXPECT_FALSE(second.input_blocked());
+    app.box_closed();
+    app.leave(first);
+    app.leave(third);
+}
+
 TEST(Edit, EditsReachThePeerAsTheChangedRunAlone) {
     script::HeadlessCalculator calculator;
     TQuantora& form = calculator.form();

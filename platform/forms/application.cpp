@@ -1,6 +1,7 @@
 #include "forms/application.h"
 
 #include <new>
+#include <vector>
 
 #include "rtl/errors.h"
 #include "rtl/text.h"
@@ -35,6 +36,34 @@ Application::~Application() {
     // Forms go in reverse order of creation, the main form last.
     while (!forms_.empty()) {
         forms_.pop_back();
+    }
+}
+
+void Application::join(BoxListener& view) {
+    views_.push_back(&view);
+    for (int box = 0; box < open_boxes_; ++box) {
+        view.box_opened();
+    }
+}
+
+void Application::leave(BoxListener& view) noexcept {
+    std::erase(views_, &view);
+}
+
+void Application::box_opened() noexcept {
+    ++open_boxes_;
+    for (BoxListener* view : views_) {
+        view->box_opened();
+    }
+}
+
+void Application::box_closed() noexcept {
+    if (open_boxes_ == 0) {
+        return;
+    }
+    --open_boxes_;
+    for (BoxListener* view : views_) {
+        view->box_closed();
     }
 }
 

@@ -1,6 +1,7 @@
-// The application service: its title, its main form, the two boxes that report to the user
-// and the clipboard. The boxes go through Dialogs so that tests and headless tools can record
-// them; the clipboard is the system's in the window and one of their own headless.
+// The application service: its title, its main form, the two boxes that report to the user,
+// the clipboard, and the views that a box blocks while it is up. The boxes go through Dialogs
+// so that tests and headless tools can record them; the clipboard is the system's in the
+// window and one of their own headless.
 #pragma once
 
 #include <exception>
@@ -30,6 +31,17 @@ std::u16string error_box_text(const std::u16string& message);
 
 // The message of any failure, as the error box quotes it.
 std::u16string failure_message(const std::exception_ptr& failure);
+
+// What a box blocks while it is up: each form window's view. Nested: blocked from the first
+// box_opened() until the matching last box_closed().
+class BoxListener {
+  public:
+    virtual void box_opened() noexcept = 0;
+    virtual void box_closed() noexcept = 0;
+
+  protected:
+    ~BoxListener() = default;
+};
 
 // What a shell does with each form that the application creates: gives it a native window,
 // still hidden. A failure propagates from CreateForm; the form stays the application's.
@@ -76,6 +88,15 @@ class Application {
     }
     Form* main_form() const noexcept { return main_form_; }
 
+    // The views that a box blocks, every window's of every form: each joins while its window
+    // exists (one that joins while boxes are up is blocked at once) and leaves before it goes.
+    // We don't own them.
+    void join(BoxListener& view);
+    void leave(BoxListener& view) noexcept;
+    // A box came up, or went: the shell's boxes say so, and every view joined hears it.
+    void box_opened() noexcept;
+    void box_closed() noexcept;
+
     void ShowMessage(const std::u16string& text);
     // Shows the failure in the error box. Never throws.
     void ShowException(const std::exception_ptr& failure) noexcept;
@@ -88,6 +109,8 @@ class Application {
     // The forms, as the objects they are: destroyed in reverse order of creation.
     std::vector<std::unique_ptr<Object>> forms_;
     Form* main_form_ = nullptr;
+    std::vector<BoxListener*> views_; // we don't own them
+    int open_boxes_ = 0;
 };
 
 // A program's start-up, the same on every shell: makes the shell's application from the

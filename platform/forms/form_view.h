@@ -46,7 +46,7 @@ enum class ActionResult {
 // Where a character or a key arrives: the form's own window holds the focus, or a control.
 enum class KeyTarget { form, control };
 
-class FormView {
+class FormView final : public BoxListener {
   public:
     // The form's controls at their layout's bounds; the form must outlive the view. The
     // accessible children are numbered from these bounds, once. One view per form at a time:
@@ -73,8 +73,8 @@ class FormView {
 
     // --- Modal boxes. Nested: blocked from the first box_opened() until the matching last
     // box_closed(). on_blocking_change runs at both ends.
-    void box_opened() noexcept;
-    void box_closed() noexcept;
+    void box_opened() noexcept override;
+    void box_closed() noexcept override;
     bool input_blocked() const noexcept { return open_boxes_ > 0; }
 
     // --- The windowless buttons.

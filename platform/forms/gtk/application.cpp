@@ -69,16 +69,8 @@ Application::Application(int& argc, char**& argv, std::span<const IconImage> ico
             icon_ = g_list_append(icon_, picture);
         }
     }
-    dialogs_.on_box_opened = [this] {
-        for (const auto& window : windows_) {
-            window->view().box_opened();
-        }
-    };
-    dialogs_.on_box_closed = [this] {
-        for (const auto& window : windows_) {
-            window->view().box_closed();
-        }
-    };
+    dialogs_.on_box_opened = [this] { model_.box_opened(); };
+    dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
 
 Application::~Application() {
@@ -86,6 +78,9 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
+    for (const auto& window : windows_) {
+        model_.leave(window->view());
+    }
     windows_.clear();
     g_list_free_full(icon_, g_object_unref);
 }
@@ -93,6 +88,12 @@ Application::~Application() {
 void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
+    try {
+        model_.join(windows_.back()->view());
+    } catch (...) {
+        windows_.pop_back();
+        throw;
+    }
     if (icon_) {
         windows_.back()->set_icon(icon_);
     }

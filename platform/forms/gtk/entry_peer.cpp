@@ -1,7 +1,5 @@
 #include "forms/gtk/entry_peer.h"
 
-#include <algorithm>
-
 #include "forms/gtk/display_entry.h"
 
 #include "rtl/text.h"
@@ -39,49 +37,28 @@ void EntryPeer::detach() noexcept {
 void EntryPeer::on_changed(GtkEditable*, gpointer self) noexcept {
     auto* peer = static_cast<EntryPeer*>(self);
     // A window moved over the text changes no text.
-    if (!peer->writing_ && display_revision(peer->entry_) != peer->revision_) {
-        peer->stale_ = true;
-    }
+    peer->text_.changed(display_revision(peer->entry_));
+}
+
+std::u16string EntryPeer::read() const {
+    // GTK's text is UTF-8 that it has checked.
+    return rtl::from_utf8(display_text(entry_)).value_or(std::u16string());
+}
+
+std::uint64_t EntryPeer::revision() const noexcept {
+    return display_revision(entry_);
 }
 
 const std::u16string& EntryPeer::text() const {
-    if (stale_) {
-        // GTK's text is UTF-8 that it has checked.
-        shown_ = rtl::from_utf8(display_text(entry_)).value_or(std::u16string());
-        release_spare(shown_);
-        revision_ = display_revision(entry_);
-        stale_ = false;
-    }
-    return shown_;
-}
-
-void EntryPeer::release_spare(std::u16string& text) noexcept {
-    // A long text's storage goes once a short one takes its place.
-    if (text.capacity() > 4096 && text.size() < text.capacity() / 4) {
-        try {
-            text.shrink_to_fit();
-        } catch (...) {
-            // No room for the smaller copy: the larger one stays.
-        }
-    }
-}
-
-void EntryPeer::write(const std::u16string& text) {
-    const std::string utf8 = rtl::to_utf8(text);
-    writing_ = true;
-    show_text(entry_, utf8); // one change as a reader hears it, the caret at the end
-    writing_ = false;
-    shown_ = text;
-    release_spare(shown_);
-    revision_ = display_revision(entry_);
-    stale_ = false;
+    return text_.text();
 }
 
 void EntryPeer::set_text(const std::u16string& text) {
-    if (this->text() == text) {
+    if (text_.text() == text) {
         return;
     }
-    write(text);
+    // One change as a reader hears it, the caret at the end.
+    text_.assign(text, [this](const std::u16string& now) { show_text(entry_, rtl::to_utf8(now)); });
 }
 
 void EntryPeer::append_text(std::u16string_view tail) {
@@ -90,17 +67,11 @@ void EntryPeer::append_text(std::u16string_view tail) {
     }
     // Only the tail goes in: the entry keeps the rest of its text as it is.
     const std::string utf8 = rtl::to_utf8(tail);
-    text();
-    shown_ += tail; // may throw: nothing is shown yet
-    writing_ = true;
-    append_to_display(entry_, utf8);
-    writing_ = false;
-    revision_ = display_revision(entry_);
-    stale_ = false;
+    text_.append(tail, [&](const std::u16string&) { append_to_display(entry_, utf8); });
 }
 
 void EntryPeer::replace(Selection run, std::u16string_view with) {
-    const std::u16string& current = text();
+    const std::u16string& current = text_.text();
     const std::size_t end = run.start + run.length;
     const bool splits_pair = run.start > 0 && run.start < current.size() &&
                              current[run.start - 1] >= 0xD800 && current[run.start - 1] <= 0xDBFF &&
@@ -108,20 +79,14 @@ void EntryPeer::replace(Selection run, std::u16string_view with) {
     if (with.empty() && end == current.size() && !splits_pair) {
         // The end cut off, as show_text would cut it, counted over the run alone: a Backspace
         // costs no pass over the text.
-        const std::size_t removed =
-            rtl::code_points_in(std::u16string_view(current).substr(run.start), run.length);
-        writing_ = true;
-        cut_display_end(entry_, static_cast<guint>(removed));
-        writing_ = false;
-        shown_.erase(run.start);
-        release_spare(shown_);
-        revision_ = display_revision(entry_);
+        const auto removed = static_cast<guint>(
+            rtl::code_points_in(std::u16string_view(current).substr(run.start), run.length));
+        text_.replace(run, with, [&](const std::u16string&) { cut_display_end(entry_, removed); });
         return;
     }
-    // Edited in place; until it is shown, the entry holds the truth.
-    stale_ = true;
-    shown_.replace(run.start, run.length, with);
-    write(shown_);
+    // Edited in place, then shown whole.
+    text_.replace(run, with,
+                  [this](const std::u16string& now) { show_text(entry_, rtl::to_utf8(now)); });
 }
 
 Selection EntryPeer::selection() const {

@@ -11,10 +11,11 @@
 #include <string>
 
 #include "forms/controls.h"
+#include "forms/peer_text.h"
 
 namespace forms::gtk {
 
-class EntryPeer final : public EditPeer {
+class EntryPeer final : public EditPeer, private NativeText {
   public:
     // Takes the edit's text into the entry; the entry must outlive the peer's attachment
     // (detach() before it goes).
@@ -36,17 +37,14 @@ class EntryPeer final : public EditPeer {
 
   private:
     static void on_changed(GtkEditable* editable, gpointer self) noexcept;
-    void write(const std::u16string& text);
-    static void release_spare(std::u16string& text) noexcept;
+    std::u16string read() const override;
+    std::uint64_t revision() const noexcept override;
 
     Edit& edit_;
     GtkEntry* entry_; // we don't own it: its parent does
     gulong changed_handler_ = 0;
     bool attached_ = false;
-    bool writing_ = false;
-    mutable bool stale_ = false;
-    mutable guint64 revision_ = 0; // of the entry's text that shown_ holds
-    mutable std::u16string shown_;
+    PeerText text_{*this}; // what the entry holds
 };
 
 } // namespace forms::gtk

@@ -71,16 +71,8 @@ Application::Application(HINSTANCE instance)
     }
     clipboard_.set_owner(handle_);
     // A box blocks every window of the program while it is up.
-    dialogs_.on_box_opened = [this] {
-        for (const auto& window : windows_) {
-            window->view().box_opened();
-        }
-    };
-    dialogs_.on_box_closed = [this] {
-        for (const auto& window : windows_) {
-            window->view().box_closed();
-        }
-    };
+    dialogs_.on_box_opened = [this] { model_.box_opened(); };
+    dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
 
 Application::~Application() {
@@ -88,6 +80,9 @@ Application::~Application() {
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_owner(nullptr);
     clipboard_.set_owner(nullptr);
+    for (const auto& window : windows_) {
+        model_.leave(window->view());
+    }
     windows_.clear();
     if (handle_) {
         DestroyWindow(handle_);
@@ -98,6 +93,12 @@ void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
     windows_.push_back(std::make_unique<FormWindow>(form, instance_, icon_, small_icon_, main,
                                                     main && model_.MainFormOnTaskBar));
+    try {
+        model_.join(windows_.back()->view());
+    } catch (...) {
+        windows_.pop_back();
+        throw;
+    }
     if (main) {
         dialogs_.set_owner(windows_.back()->handle());
     }

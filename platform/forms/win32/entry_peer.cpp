@@ -16,18 +16,6 @@ namespace {
 // could fit and yet keep an earlier scroll offset.)
 constexpr std::size_t whole_write_limit = 1024;
 
-// Marks our own write while it lasts.
-class Writing {
-  public:
-    explicit Writing(bool& flag) noexcept : flag_(flag) { flag_ = true; }
-    ~Writing() { flag_ = false; }
-    Writing(const Writing&) = delete;
-    Writing& operator=(const Writing&) = delete;
-
-  private:
-    bool& flag_;
-};
-
 } // namespace
 
 EntryPeer::EntryPeer(FormView& view, Edit& edit, HWND parent, HFONT font, FailureReporter& failures)
@@ -87,54 +75,51 @@ void EntryPeer::place(HFONT font) noexcept {
 }
 
 const std::u16string& EntryPeer::text() const {
-    if (stale_ && handle_) {
-        const int length = GetWindowTextLengthW(handle_);
-        shown_.assign(static_cast<std::size_t>(length) + 1, u'\0');
-        const int copied = GetWindowTextW(handle_, wide(shown_), length + 1);
-        shown_.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-        stale_ = false;
-    }
-    return shown_;
+    return handle_ ? text_.text() : text_.cached();
+}
+
+std::u16string EntryPeer::read() const {
+    const int length = GetWindowTextLengthW(handle_);
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(handle_, wide(text), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
 }
 
 void EntryPeer::text_changed() noexcept {
-    if (!writing_) {
-        stale_ = true;
-    }
+    text_.changed();
 }
 
 void EntryPeer::set_text(const std::u16string& text) {
     if (!handle_) {
         return;
     }
-    const std::u16string& current = this->text();
     if (text.size() <= whole_write_limit) {
-        write_whole(text);
-    } else {
-        const std::size_t kept = static_cast<std::size_t>(
-            std::mismatch(current.begin(), current.end(), text.begin(), text.end()).first -
-            current.begin());
-        if (kept == current.size() && kept == text.size()) {
-            return;
-        }
-        replace_from(kept, current.size(), text.substr(kept));
+        text_.assign(text, [this](const std::u16string& now) { write_whole(now); });
+        return;
     }
-    shown_ = text;
+    const std::u16string& current = text_.text();
+    const std::size_t kept = static_cast<std::size_t>(
+        std::mismatch(current.begin(), current.end(), text.begin(), text.end()).first -
+        current.begin());
+    if (kept == current.size() && kept == text.size()) {
+        return;
+    }
+    const std::size_t end = current.size();
+    const std::u16string tail = text.substr(kept);
+    text_.assign(text, [&](const std::u16string&) { replace_from(kept, end, tail); });
 }
 
 void EntryPeer::append_text(std::u16string_view tail) {
     if (!handle_ || tail.empty()) {
         return;
     }
-    const std::u16string& current = this->text();
-    if (current.size() + tail.size() <= whole_write_limit) {
-        std::u16string whole = current;
-        whole += tail;
-        write_whole(whole);
-        shown_ = std::move(whole);
+    const std::size_t end = text_.text().size();
+    if (end + tail.size() <= whole_write_limit) {
+        text_.append(tail, [this](const std::u16string& now) { write_whole(now); });
     } else {
-        replace_from(current.size(), current.size(), std::u16string(tail));
-        shown_ += tail;
+        const std::u16string added(tail);
+        text_.append(tail, [&](const std::u16string&) { replace_from(end, end, added); });
     }
 }
 
@@ -142,21 +127,17 @@ void EntryPeer::replace(Selection run, std::u16string_view with) {
     if (!handle_) {
         return;
     }
-    const std::u16string& current = this->text();
+    const std::u16string& current = text_.text();
     const std::size_t size = current.size() - run.length + with.size();
     if (size <= whole_write_limit) {
-        std::u16string whole = current;
-        whole.replace(run.start, run.length, with);
-        write_whole(whole);
-        shown_ = std::move(whole);
+        text_.replace(run, with, [this](const std::u16string& now) { write_whole(now); });
         return;
     }
     // Only what follows the run's start is written again: after a Backspace, nothing.
     std::u16string tail(with);
     tail.append(current, run.start + run.length);
     const std::size_t end = current.size();
-    shown_.replace(run.start, run.length, with); // may throw: nothing is shown yet
-    replace_from(run.start, end, tail);
+    text_.replace(run, with, [&](const std::u16string&) { replace_from(run.start, end, tail); });
 }
 
 Selection EntryPeer::selection() const {
@@ -180,7 +161,6 @@ void EntryPeer::select(Selection selection) {
 }
 
 void EntryPeer::write_whole(const std::u16string& text) {
-    const Writing writing(writing_);
     // WM_SETTEXT scrolls back to the first character; the caret then goes to the end, which
     // scrolls only when the text does not fit.
     SendMessageW(handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(text)));
@@ -192,7 +172,6 @@ void EntryPeer::write_whole(const std::u16string& text) {
 }
 
 void EntryPeer::replace_from(std::size_t start, std::size_t end, const std::u16string& tail) {
-    const Writing writing(writing_);
     // The EDIT keeps its scroll offset and scrolls only to keep the caret, now at the end, in
     // view: right for a text longer than the box, which is shown by its end.
     SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));

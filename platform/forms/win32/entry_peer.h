@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forms/form_view.h"
+#include "forms/peer_text.h"
 
 namespace forms::win32 {
 
@@ -25,7 +26,7 @@ class FailureReporter {
     ~FailureReporter() = default;
 };
 
-class EntryPeer final : public EditPeer {
+class EntryPeer final : public EditPeer, private NativeText {
   public:
     // Creates the EDIT on parent at the Edit's bounds and takes over the Edit's text; its input
     // goes to the view, and its failures to failures; both must outlive it. Throws
@@ -62,6 +63,7 @@ class EntryPeer final : public EditPeer {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
                                       LPARAM lparam) noexcept;
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    std::u16string read() const override;
     void write_whole(const std::u16string& text);
     // Replaces the EDIT's units from start to end (the end of its text) by tail.
     void replace_from(std::size_t start, std::size_t end, const std::u16string& tail);
@@ -72,10 +74,7 @@ class EntryPeer final : public EditPeer {
     HWND handle_ = nullptr;
     WNDPROC original_ = nullptr;
     bool attached_ = false;
-    // What the EDIT holds, unless stale_: then it changed since and is read again.
-    mutable std::u16string shown_;
-    mutable bool stale_ = false;
-    bool writing_ = false; // our own write is under way: its EN_CHANGE is no news
+    PeerText text_{*this}; // what the EDIT holds
 };
 
 } // namespace forms::win32
