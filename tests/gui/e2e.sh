@@ -42,10 +42,20 @@ trap 'fail "unexpected failure of: $BASH_COMMAND"' ERR
 # of another locale starts, and the program reads them as it starts.
 # When Wine fails the probe as it ends, after its work is done (a glibc assertion in Wine's
 # loader, now and then on loaded cores), the status that the probe wrote last stands.
+# The probe only reads: one that Wine ended before it finished (no status written) is run once
+# more.
 probe() {
-    local status=0 said
-    env "${app_env[@]}" "$run" "$probe_exe" "$@" 2>"$probe_errors" || status=$?
-    said=$(sed -n 's/^probe: finished with status \([0-9]*\)\r*$/\1/p' "$probe_errors" | tail -1)
+    local status said tries=0
+    while :; do
+        status=0
+        env "${app_env[@]}" "$run" "$probe_exe" "$@" 2>"$probe_errors" || status=$?
+        said=$(sed -n 's/^probe: finished with status \([0-9]*\)\r*$/\1/p' "$probe_errors" | tail -1)
+        tries=$((tries + 1))
+        if [ "$status" -eq 0 ] || [ -n "$said" ] || [ "$tries" -ge 2 ]; then
+            break
+        fi
+        echo "probe $1: Wine ended it with status $status before it finished: running it again" >&2
+    done
     grep -v '^probe: finished with status ' "$probe_errors" >&2 || [ $? -eq 1 ]
     if [ "$status" -ne 0 ] && [ -n "$said" ]; then
         [ "$status" = "$said" ] || echo "probe $1: Wine ended it with status $status after it finished with $said" >&2
