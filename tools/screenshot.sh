@@ -11,7 +11,7 @@ if [ "${1:-}" != --inside ]; then
     exec tools/with-xvfb.sh bash "$0" --inside
 fi
 
-probe() { tools/wine-run build/mingw/tests/gui/quantora_probe.exe "$@"; }
+probe() { tools/wine-run build/mingw/tests/win32/quantora_probe.exe "$@"; }
 xdotool mousemove 0 0
 tools/wine-run build/mingw/src/Quantora.exe &
 app=$!

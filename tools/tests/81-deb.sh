@@ -103,7 +103,7 @@ apt install "$package" >"$work/install.log" 2>&1 || {
 [ "$(/usr/bin/quantora --version)" = "quantora $version" ] || fail "the installed program is not version $version"
 status=0
 "$root/tools/with-xvfb.sh" --wm --no-wine \
-    bash "$root/tests/gui/installed_window_test.sh" /usr/bin/quantora || status=$?
+    bash "$root/tests/gtk/installed_window_test.sh" /usr/bin/quantora || status=$?
 [ "$status" = 0 ] || fail "the installed program did not open and close its window as it should"
 purge || {
     cat "$work/purge.log" >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # X's primary selection, pasted by a middle click into an entry elsewhere, never reaches the
 # display: text comes into it only by the clipboard keys, typing and its context menu.
-# Usage (on a display with a window manager): tests/linux_primary_paste_test.sh PROGRAM
+# Usage (on a display with a window manager): tests/gtk/primary_paste_test.sh PROGRAM
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
