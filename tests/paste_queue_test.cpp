@@ -110,7 +110,7 @@ TEST_F(LatePaste, AKeptPasteHoldsBackWhatFollowsIt) {
     ASSERT_EQ(clipboard.reads.size(), 2u);
     EXPECT_TRUE(queue.waiting());
     EXPECT_EQ(display(), u"6");
-    type(u"+1="); // typed while the second one waits
+    type(u"+1=");                           // typed while the second one waits
     queue.answer(clipboard.reads[0], u"9"); // the first read again: ignored
     EXPECT_EQ(display(), u"6");
     queue.answer(clipboard.reads[1], u"7");

@@ -76,7 +76,11 @@ Application::Application(int& argc, char**& argv, std::span<const IconImage> ico
             icon_ = g_list_append(icon_, picture);
         }
     }
+    clipboard_.queue().on_failure = [this](std::exception_ptr failure) {
+        model_.ShowException(failure);
+    };
     dialogs_.on_box_opened = [this] {
+        clipboard_.queue().drop_kept();
         for (const auto& window : windows_) {
             window->view().box_opened();
         }
@@ -93,6 +97,8 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
+    clipboard_.queue().drop_kept();
+    clipboard_.queue().on_failure = nullptr;
     windows_.clear();
     g_list_free_full(icon_, g_object_unref);
 }

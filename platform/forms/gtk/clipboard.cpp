@@ -24,6 +24,64 @@ struct GFreeDeleter {
 
 } // namespace
 
+struct SystemClipboard::Request {
+    std::weak_ptr<SystemClipboard*> clipboard;
+    std::uint64_t read;
+};
+
+SystemClipboard::~SystemClipboard() {
+    stop_timer();
+}
+
+void SystemClipboard::stop_timer() noexcept {
+    if (timer_ != 0) {
+        g_source_remove(timer_);
+        timer_ = 0;
+    }
+}
+
+void SystemClipboard::read_for_paste(TextHandler paste) {
+    GtkClipboard* clipboard = desktop_clipboard();
+    auto request = std::make_unique<Request>(Request{self_, 0});
+    stop_timer();
+    request->read = queue_.begin(std::move(paste));
+    timed_read_ = request->read;
+    timer_ = g_timeout_add(static_cast<guint>(PasteQueue::give_up_after.count()), &time_up, this);
+    gtk_clipboard_request_text(clipboard, &received, request.release());
+}
+
+void SystemClipboard::received(GtkClipboard*, const gchar* text, gpointer data) noexcept {
+    const std::unique_ptr<Request> request(static_cast<Request*>(data));
+    const std::shared_ptr<SystemClipboard*> alive = request->clipboard.lock();
+    if (!alive) {
+        return;
+    }
+    SystemClipboard& self = **alive;
+    if (request->read == self.timed_read_) {
+        self.stop_timer();
+    }
+    std::optional<std::u16string> answer;
+    try {
+        // GTK hands over UTF-8; a text that is not is taken as no text at all.
+        if (text) {
+            answer = rtl::from_utf8(text);
+        }
+    } catch (...) {
+        // No room for the text: the error box, and nothing pasted.
+        if (self.queue_.pending() && self.queue_.on_failure) {
+            self.queue_.on_failure(std::current_exception());
+        }
+    }
+    self.queue_.answer(request->read, std::move(answer));
+}
+
+gboolean SystemClipboard::time_up(gpointer data) noexcept {
+    auto& self = *static_cast<SystemClipboard*>(data);
+    self.timer_ = 0;
+    self.queue_.give_up(self.timed_read_);
+    return G_SOURCE_REMOVE;
+}
+
 std::optional<std::u16string> SystemClipboard::text() {
     GtkClipboard* clipboard = desktop_clipboard();
     ++waiting_;
