@@ -1,9 +1,13 @@
 // The system's clipboard as the component model's Clipboard: Unicode text only.
+// Implements: text, set_text, read_for_paste (on a thread of its own, through a PasteQueue).
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "forms/clipboard.h"
+#include "forms/paste_queue.h"
 
 namespace forms::win32 {
 
@@ -17,9 +21,21 @@ class SystemClipboard final : public Clipboard {
     // for up to about 100 ms, then fails with std::runtime_error.
     std::optional<std::u16string> text() override;
     void set_text(std::u16string_view text) override;
+    // Reads on a thread of its own and returns at once: a program that renders its text only
+    // when asked may answer late or never. The answer comes to the owner window as a
+    // message, the give-up after PasteQueue::give_up_after as its timer; both go through
+    // queue(), where the loop keeps the input that arrives meanwhile. Throws
+    // std::runtime_error when no read can be started.
+    void read_for_paste(TextHandler paste) override;
+    PasteQueue& queue() noexcept { return queue_; }
+
+    // The owner window's messages that belong to a read: true when the message was one.
+    bool handle_message(UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
   private:
     HWND owner_ = nullptr; // we don't own it
+    PasteQueue queue_;
+    std::uint64_t timed_read_ = 0; // the read that the owner window's timer gives up
 };
 
 } // namespace forms::win32
