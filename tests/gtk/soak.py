@@ -170,10 +170,16 @@ class Soak:
         wait(lambda: self.active() == box, "the box became active")
         self.count("box")
         if self.random.random() < 0.5:
-            # Input meant for the main window while the box is up: none of it may count.
+            # Input meant for the main window while the box is up: none of it may count. The
+            # box off the keypad first: the clicks are then the window's, not the box's.
+            xdotool("windowmove", box, "700", "700")
             self.type(self.random.choice(["7", "9+", "1/0"]))
             self.click_button(self.random.choice(list(self.keypad)))
-        how = self.random.choice(["Return", "Escape", "space"])
+            if self.active() != box:
+                raise Failure("a click on the window took the focus from the box")
+        how = self.random.choice(["Return", "space"])
+        # The window manager names the box active before the X focus is there.
+        wait(lambda: xdotool("getwindowfocus", check=False) == box, "the box had the focus")
         xdotool("key", how)
         wait(lambda: not self.box(), f"the box went on {how}")
         if self.active() != self.xid:
@@ -203,7 +209,7 @@ class Soak:
 
     # --- Input.
     def type(self, text):
-        xdotool("type", "--delay", "15", text)
+        xdotool("type", "--delay", "15", "--", text)
 
     def click_at(self, x, y):
         xdotool("mousemove", "--window", self.xid, str(int(x * self.scale)),

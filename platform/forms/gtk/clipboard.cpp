@@ -27,6 +27,8 @@ struct GFreeDeleter {
 struct SystemClipboard::Request {
     std::weak_ptr<SystemClipboard*> clipboard;
     std::uint64_t read;
+    std::optional<std::u16string> text;
+    std::exception_ptr failure;
 };
 
 SystemClipboard::~SystemClipboard() {
@@ -42,7 +44,7 @@ void SystemClipboard::stop_timer() noexcept {
 
 void SystemClipboard::read_for_paste(TextHandler paste) {
     GtkClipboard* clipboard = desktop_clipboard();
-    auto request = std::make_unique<Request>(Request{self_, 0});
+    auto request = std::make_unique<Request>(Request{self_, 0, std::nullopt, nullptr});
     stop_timer();
     request->read = queue_.begin(std::move(paste));
     timed_read_ = request->read;
@@ -51,28 +53,40 @@ void SystemClipboard::read_for_paste(TextHandler paste) {
 }
 
 void SystemClipboard::received(GtkClipboard*, const gchar* text, gpointer data) noexcept {
-    const std::unique_ptr<Request> request(static_cast<Request*>(data));
+    std::unique_ptr<Request> request(static_cast<Request*>(data));
     const std::shared_ptr<SystemClipboard*> alive = request->clipboard.lock();
     if (!alive) {
         return;
+    }
+    try {
+        // GTK hands over UTF-8; a text that is not is taken as no text at all.
+        if (text) {
+            request->text = rtl::from_utf8(text);
+        }
+    } catch (...) {
+        request->failure = std::current_exception();
+    }
+    // The paste and the input kept behind it run from the main loop itself, not inside
+    // GTK's selection handling: a box that they bring up must take keys as any box does.
+    g_idle_add(&answer, request.release());
+}
+
+gboolean SystemClipboard::answer(gpointer data) noexcept {
+    const std::unique_ptr<Request> request(static_cast<Request*>(data));
+    const std::shared_ptr<SystemClipboard*> alive = request->clipboard.lock();
+    if (!alive) {
+        return G_SOURCE_REMOVE;
     }
     SystemClipboard& self = **alive;
     if (request->read == self.timed_read_) {
         self.stop_timer();
     }
-    std::optional<std::u16string> answer;
-    try {
-        // GTK hands over UTF-8; a text that is not is taken as no text at all.
-        if (text) {
-            answer = rtl::from_utf8(text);
-        }
-    } catch (...) {
+    if (request->failure && self.queue_.pending() && self.queue_.on_failure) {
         // No room for the text: the error box, and nothing pasted.
-        if (self.queue_.pending() && self.queue_.on_failure) {
-            self.queue_.on_failure(std::current_exception());
-        }
+        self.queue_.on_failure(request->failure);
     }
-    self.queue_.answer(request->read, std::move(answer));
+    self.queue_.answer(request->read, std::move(request->text));
+    return G_SOURCE_REMOVE;
 }
 
 gboolean SystemClipboard::time_up(gpointer data) noexcept {

@@ -33,6 +33,7 @@ class SystemClipboard final : public Clipboard {
   private:
     struct Request;
     static void received(GtkClipboard*, const gchar* text, gpointer request) noexcept;
+    static gboolean answer(gpointer request) noexcept;
     static gboolean time_up(gpointer self) noexcept;
     void stop_timer() noexcept;
 

@@ -368,7 +368,7 @@ bool FormWindow::keep_key_event(const GdkEvent* event) {
     }
     // Replayed as GTK delivers it: through the window's handlers, then to the focus.
     std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), &gdk_event_free);
-    return clipboard_.queue().keep([this, copy] { gtk_widget_event(window_, copy.get()); });
+    return clipboard_.queue().keep([copy] { gtk_main_do_event(copy.get()); });
 }
 
 void FormWindow::motion_event(const GdkEventMotion& event) noexcept {
