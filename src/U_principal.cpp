@@ -56,6 +56,22 @@ constexpr KeypadKey keys[] = {
 #undef KEYPAD_KEY
 constexpr std::size_t key_count = std::size(keys);
 
+// The keypad button of each character that FormKeyPress takes as a button (an index into
+// keys), -1 for none. Every key is ASCII, and no character belongs to two buttons.
+constexpr std::array<signed char, 128> button_of_key = [] {
+    std::array<signed char, 128> result{};
+    result.fill(-1);
+    for (std::size_t i = 0; i < key_count; ++i) {
+        for (const char16_t c : keys[i].keys) {
+            if (c >= result.size() || result[c] != -1) {
+                throw "a key outside ASCII, or a key of two buttons";
+            }
+            result[c] = static_cast<signed char>(i);
+        }
+    }
+    return result;
+}();
+
 // How a key is written where it is offered as a shortcut.
 constexpr std::u16string_view shortcut_of(std::u16string_view typed) {
     if (typed.empty()) {
@@ -266,17 +282,17 @@ void TQuantora::SbtvirgulaClick(forms::Object*) {
     if (!concatenar) {
         edtvalor->set_text(u"0,");
     } else {
-        const std::u16string texto = edtvalor->text();
-        if (texto.find(u',') == std::u16string::npos) {
-            edtvalor->set_text(texto + u",");
+        if (edtvalor->text().find(u',') == std::u16string::npos) {
+            edtvalor->append_text(u",");
         }
     }
     concatenar = true;
 }
 
 void TQuantora::SbtbackspaceClick(forms::Object*) {
-    const std::u16string texto = edtvalor->text();
-    edtvalor->set_text(texto.empty() ? texto : texto.substr(0, texto.size() - 1));
+    // The last code unit goes; on an empty display nothing changes.
+    const std::size_t tamanho = edtvalor->text().size();
+    edtvalor->replace(tamanho == 0 ? 0 : tamanho - 1, 1, {});
 }
 
 void TQuantora::SbtceClick(forms::Object*) {
@@ -286,48 +302,23 @@ void TQuantora::SbtceClick(forms::Object*) {
 // Keyboard
 
 void TQuantora::FormKeyPress(forms::Object*, char16_t& Key) {
-    if (Key >= u'0' && Key <= u'9') {
-        setar_editvalor(std::u16string(1, Key));
-    } else {
-        switch (Key) {
-        case 8:
-            Sbtbackspace->Click();
-            break;
-        case u'+':
-            Sbtsomar->Click();
-            break;
-        case u'-':
-            Sbtsubtrair->Click();
-            break;
-        case u'*':
-            Sbtmultiplicar->Click();
-            break;
-        case u'/':
-            Sbtdividir->Click();
-            break;
-        case u',':
-            Sbtvirgula->Click();
-            break;
-        case 13:
-        case u'=':
-            Sbtigual->Click();
-            break;
-        case 27:
-            Sbtce->Click();
-            break;
-        // The clipboard keys act on the display, wherever the focus is.
-        case 3: // Ctrl+C
-            edtvalor->copy();
-            break;
-        case 22: // Ctrl+V
-            edtvalor->paste();
-            break;
-        case 24: // Ctrl+X
-            edtvalor->cut();
-            break;
-        default:
-            break;
+    switch (Key) {
+    // The clipboard keys act on the display, wherever the focus is.
+    case 3: // Ctrl+C
+        edtvalor->copy();
+        break;
+    case 22: // Ctrl+V
+        edtvalor->paste();
+        break;
+    case 24: // Ctrl+X
+        edtvalor->cut();
+        break;
+    default:
+        // Every other character that acts is one of a button's keys, and acts as its click.
+        if (Key < std::size(button_of_key) && button_of_key[Key] >= 0) {
+            (this->*keys[static_cast<std::size_t>(button_of_key[Key])].field)->Click();
         }
+        break;
     }
     Key = 0;
 }

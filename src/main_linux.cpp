@@ -1,5 +1,6 @@
-// Program entry on Linux: the start-up sequence, the main loop, exit code 0.
+// Program entry on Linux: the command line, the start-up sequence, the main loop, exit code 0.
 #include "U_principal.h"
+#include "command_line.h"
 #include "forms/gtk/application.h"
 #include "forms/gtk/regional_settings.h"
 #include "quantora_icon.h"
@@ -13,6 +14,9 @@ const forms::gtk::IconImage icon[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = command_line::answer(argc, argv)) {
+        return *status;
+    }
     rtl::ensure_x87_extended_precision();
     forms::gtk::read_regional_settings();
     try {
@@ -25,7 +29,7 @@ int main(int argc, char** argv) {
     } catch (...) {
         // Only a system that cannot give us a window ends up here: nothing to show it in.
         Quantora = nullptr;
-        return 1;
+        return command_line::report_no_display();
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // navigation between them, and when the display is announced (once per event that ran an
 // action, with the text that it shows at the end).
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "U_principal.h"
 #include "forms/accessible_tree.h"
 #include "forms/clipboard.h"
+#include "keypad_table.h"
 #include "script.h"
 #include "support.h"
 
@@ -49,6 +51,26 @@ TEST_F(Children, AreNumberedInReadingOrder) {
     EXPECT_EQ(tree.control(-1), nullptr);
     TQuantora other(app);
     EXPECT_EQ(tree.id_of(*other.Sbt1), AccessibleTree::self) << "not a child of this form";
+}
+
+// The test clients (end-to-end, MSAA, AT-SPI) know the children from one file: it must be the
+// program's own keypad as the tree shows it, row for child, column for property.
+TEST_F(Children, AreTheRowsOfTheTestClientsKeypadFile) {
+    const auto& rows = keypad_table::rows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(tree.size()));
+    for (int id = 1; id <= tree.size(); ++id) {
+        const keypad_table::Row& row = rows[static_cast<std::size_t>(id - 1)];
+        SCOPED_TRACE(row.control);
+        const forms::Control& control = *tree.control(id);
+        EXPECT_EQ(rtl::to_utf8(control.name()), row.control);
+        EXPECT_EQ(rtl::to_utf8(control.accessible_name), row.spoken);
+        EXPECT_EQ(rtl::to_utf8(control.keyboard_shortcut), row.shortcut);
+        const auto* button = dynamic_cast<const forms::SpeedButton*>(&control);
+        EXPECT_EQ(button ? rtl::to_utf8(button->caption) : "", row.caption);
+        const forms::Bounds& b = control.bounds();
+        EXPECT_EQ((std::array{b.left, b.top, b.width, b.height}),
+                  (std::array{row.left, row.top, row.width, row.height}));
+    }
 }
 
 TEST_F(Children, FollowEachOtherInReadingOrder) {

@@ -52,12 +52,37 @@ class CountingPeer : public forms::EditPeer {
         value += tail;
         ++writes;
     }
+    void replace(forms::Selection run, std::u16string_view with) override {
+        value.replace(run.start, run.length, with);
+        replaced = run;
+        ++writes;
+    }
     forms::Selection selection() const override { return selected; }
     void select(forms::Selection selection) override { selected = selection; }
     std::u16string value;
     forms::Selection selected;
+    forms::Selection replaced;
     int writes = 0;
 };
+
+// Backspace and the comma reach the native box as the change alone, never as a whole text
+// to write again; a Backspace on an empty display writes nothing.
+TEST(Edit, EditsReachThePeerAsTheChangedRunAlone) {
+    script::HeadlessCalculator calculator;
+    TQuantora& form = calculator.form();
+    CountingPeer peer;
+    form.edtvalor->attach_peer(&peer);
+    calculator.keys(u"123\b");
+    EXPECT_EQ(peer.value, u"12");
+    EXPECT_EQ(peer.replaced, (forms::Selection{2, 1}));
+    const int writes = peer.writes;
+    calculator.keys(u",\b\b\b");
+    EXPECT_EQ(peer.value, u"");
+    EXPECT_EQ(peer.writes, writes + 4);
+    calculator.keys(u"\b");
+    EXPECT_EQ(peer.writes, writes + 4);
+    form.edtvalor->attach_peer(nullptr);
+}
 
 TEST(Edit, WritingTheSameTextChangesNothing) {
     script::HeadlessCalculator calculator;

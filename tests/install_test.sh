@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install of the Linux program into a prefix of its own: the program, a menu entry
 # that desktop-file-validate accepts and that starts the installed program by its icon, the
-# icon at every size of the theme, the licence.
+# icon at every size of the theme, a software-centre description that appstreamcli accepts
+# and that launches the menu entry, the manual page, the licence.
 # Usage: tests/install_test.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -47,5 +48,15 @@ for size in 16 24 32 48 64 256; do
         fail "the ${size}x${size} icon measures '$dimensions'"
 done
 
+metainfo="$prefix/share/metainfo/org.quantora.Quantora.metainfo.xml"
+[ -f "$metainfo" ] || fail "no share/metainfo/org.quantora.Quantora.metainfo.xml"
+appstreamcli validate --no-net --explain "$metainfo" >"$prefix/validate.log" 2>&1 || {
+    cat "$prefix/validate.log" >&2
+    fail "appstreamcli refuses the software-centre description"
+}
+grep -q '<launchable type="desktop-id">quantora.desktop</launchable>' "$metainfo" ||
+    fail "the software-centre description does not launch quantora.desktop"
+[ -f "$prefix/share/man/man1/quantora.1" ] || fail "no manual page at share/man/man1/quantora.1"
+
 cmp -s "$prefix/share/doc/quantora/LICENSE" "$root/LICENSE" || fail "no licence at share/doc/quantora"
-echo "cmake --install puts the program, its menu entry, its icons and its licence in place"
+echo "cmake --install puts the program, its menu entry, its description, its icons, its manual page and its licence in place"

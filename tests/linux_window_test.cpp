@@ -13,6 +13,7 @@
 #include "U_principal.h"
 #include "forms/form.h"
 #include "forms/gtk/application.h"
+#include "forms/gtk/display_entry.h"
 #include "forms/gtk/typeface.h"
 #include "forms/scaling.h"
 #include "rtl/text.h"
@@ -318,13 +319,17 @@ TEST(LinuxWindow, TheCalculatorComputesFromKeysAndTheClipboardKeysReachTheDispla
     g_free(copied);
     gtk_clipboard_set_text(clipboard, "42\nrest", -1);
     press(window, GDK_KEY_Insert, GDK_SHIFT_MASK);
+    // The paste lands once the main loop has run the clipboard's answer.
+    settle();
     EXPECT_EQ(entry_text(entry), "42");
 }
 
-TEST(LinuxWindow, TheDisplayHoldsAnyTextWhole) {
+TEST(LinuxWindow, TheDisplayHoldsAnyTextWholeAndLaysOutAWindowOfIt) {
     Shown<TQuantora> shown;
     GtkWidget* window = GTK_WIDGET(shown.window.window());
-    GtkWidget* entry = shown.window.entry();
+    GtkEntry* entry = GTK_ENTRY(shown.window.entry());
+    const auto whole = [&] { return std::string(forms::gtk::display_text(entry)); };
+    const auto laid_out = [&] { return std::string(gtk_entry_get_text(entry)); };
     // Beyond what GTK's own entry buffer keeps (65535 bytes), in characters of several bytes.
     const std::size_t length = 70000;
     std::u16string digits(length, u'7');
@@ -332,14 +337,52 @@ TEST(LinuxWindow, TheDisplayHoldsAnyTextWhole) {
     digits[length / 2] = u'\u00e9';
     digits[length - 1] = u'\u20ac';
     shown.form.edtvalor->set_text(digits);
-    EXPECT_EQ(g_utf8_strlen(gtk_entry_get_text(GTK_ENTRY(entry)), -1), glong{length});
+    EXPECT_EQ(g_utf8_strlen(whole().c_str(), -1), glong{length});
+    // The entry lays out only the end, where the caret is.
+    EXPECT_LE(g_utf8_strlen(laid_out().c_str(), -1), 2048);
+    EXPECT_EQ(laid_out(), whole().substr(whole().size() - laid_out().size()));
     // Typed digits append to it.
     shown.form.edtvalor->set_text(std::u16string(length, u'7'));
     press(window, GDK_KEY_8);
-    const std::string shown_text = entry_text(entry);
-    EXPECT_EQ(shown_text.size(), length + 1);
-    EXPECT_EQ(shown_text.back(), '8');
+    EXPECT_EQ(whole().size(), length + 1);
+    EXPECT_EQ(whole().back(), '8');
+    EXPECT_EQ(laid_out().back(), '8');
     EXPECT_EQ(shown.form.edtvalor->text().size(), length + 1);
+
+    // What the user selects in the window is a run of the whole text: all of it by the
+    // window's ends, which stand for the text's; copied, cut and read by assistive technology
+    // whole.
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+    EXPECT_EQ(shown.form.edtvalor->selection(), (forms::Selection{0, length + 1}));
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    g_signal_emit_by_name(entry, "copy-clipboard");
+    gchar* copied = gtk_clipboard_wait_for_text(clipboard);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(std::string(copied), whole());
+    g_free(copied);
+    AtkText* text = ATK_TEXT(gtk_widget_get_accessible(GTK_WIDGET(entry)));
+    EXPECT_EQ(atk_text_get_character_count(text), static_cast<gint>(length + 1));
+    gchar* heard = atk_text_get_text(text, 0, -1);
+    EXPECT_EQ(std::string(heard), whole());
+    g_free(heard);
+    EXPECT_EQ(atk_text_get_caret_offset(text), static_cast<gint>(length + 1));
+    // Home moves the window to the text's start; a run selected there is the text's.
+    gtk_widget_grab_focus(GTK_WIDGET(entry));
+    press(window, GDK_KEY_Home);
+    press(window, GDK_KEY_Right, GDK_SHIFT_MASK);
+    while (gtk_events_pending()) {
+        gtk_main_iteration();
+    }
+    EXPECT_EQ(shown.form.edtvalor->selection(), (forms::Selection{0, 1}));
+    EXPECT_EQ(laid_out().substr(0, 3), "777");
+    EXPECT_EQ(atk_text_get_caret_offset(text), 1);
+    g_signal_emit_by_name(entry, "cut-clipboard");
+    EXPECT_EQ(whole().size(), length);
+    EXPECT_EQ(shown.form.edtvalor->text().size(), length);
+    // Back to a short text: the entry sees all of it again.
+    shown.form.edtvalor->set_text(u"42");
+    EXPECT_EQ(laid_out(), "42");
+
     // And the selection is counted in UTF-16 units over a character beyond U+FFFF.
     shown.form.edtvalor->set_text(u"1\U0001D7CE2");
     shown.form.edtvalor->select(3, 1);

@@ -323,9 +323,10 @@ TEST(EveryKeyCode, OnlyTheKeyTableActs) {
 
 namespace {
 
-// The program's keypad table, from which its layout and the tool's names are made, says
-// which characters act as which button: the same as the key table above, which the sweep
-// holds FormKeyPress to.
+// FormKeyPress reads its buttons' characters from the program's keypad table, the one from
+// which the layout and the tool's names are made too: that table must name exactly the
+// codes of the key table above, written here on their own, to which the sweep holds
+// FormKeyPress (a key dropped from or added to the table shows here by its name).
 TEST(EveryKeyCode, TheKeypadTableNamesTheKeysThatFormKeyPressTakes) {
     const auto keypad = TQuantora::keypad();
     for (const Mapped& m : key_table) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tools/run.sh before it builds anything, on both roads (the native window, and --windows for
-# Wine): without an X display it says so and stops before installing anything; a locale that
+# Wine): without a display it says so and stops before installing anything (the native window
+# takes a Wayland compositor or an X display, Wine an X display); a locale that
 # is not a locale name, and an unknown option, are refused.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,14 +18,30 @@ fail() {
     exit 1
 }
 
-for road in "" --windows; do
+# without ROAD MESSAGE VARIABLES...: run.sh on ROAD with those display variables only ends with
+# status 1 and MESSAGE before it runs anything.
+without() {
+    local road=$1 message=$2
+    shift 2
     status=0
-    env -u DISPLAY PATH="$work/bin:$PATH" bash "$root/tools/run.sh" $road >"$work/out" 2>&1 </dev/null ||
-        status=$?
-    [ "$status" = 1 ] || fail "without a display ($road): status $status, not 1"
-    grep -q "No X display" "$work/out" || fail "without a display ($road): $(cat "$work/out")"
-    [ ! -f "$work/called" ] || fail "without a display ($road) it ran: $(tr '\n' ' ' <"$work/called")"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$@" PATH="$work/bin:$PATH" bash "$root/tools/run.sh" ${road:+"$road"} \
+        >"$work/out" 2>&1 </dev/null || status=$?
+    [ "$status" = 1 ] || fail "without a display ($road $*): status $status, not 1"
+    grep -q "$message" "$work/out" || fail "without a display ($road $*): $(cat "$work/out")"
+    [ ! -f "$work/called" ] || fail "without a display ($road $*) it ran: $(tr '\n' ' ' <"$work/called")"
+}
+without "" "No display: .*WAYLAND_DISPLAY"
+without --windows "No X display"
+# Wine needs X even on a Wayland desktop.
+without --windows "No X display" WAYLAND_DISPLAY=wayland-0
+# A Wayland compositor alone is enough for the native window: run.sh goes on to its packages.
+status=0
+env -u DISPLAY WAYLAND_DISPLAY=wayland-0 PATH="$work/bin:$PATH" bash "$root/tools/run.sh" >"$work/out" 2>&1 </dev/null ||
+    status=$?
+grep -q "^dpkg-query" "$work/called" || fail "with WAYLAND_DISPLAY alone run.sh stopped: $(cat "$work/out")"
+rm -f "$work/called"
 
+for road in "" --windows; do
     # refused ARGUMENTS...: run.sh ends with status 2 before it runs anything.
     refused() {
         status=0
@@ -42,4 +59,4 @@ for road in "" --windows; do
     refused $road --wine
     refused $road -x
 done
-echo "tools/run.sh stops before installing without a display, and refuses bad locale names and options, on both roads"
+echo "tools/run.sh stops before installing without a display (Wayland or X for the native window, X for Wine), and refuses bad locale names and options, on both roads"

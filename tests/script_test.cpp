@@ -1,5 +1,10 @@
 // The key script language of the scripted tool.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "json.h"
+#include "line_runner.h"
 #include "support.h"
 
 namespace {
@@ -80,6 +85,66 @@ TEST(Script, MalformedTokensRunNothing) {
     }
     EXPECT_TRUE(std::holds_alternative<script::Outcome>(script::run_script(u"{key:65535}")));
     EXPECT_TRUE(std::holds_alternative<script::Outcome>(script::run_script(u"{key:00013}")));
+}
+
+// The parser reads each unit once, so a message that depends on what follows the fault (is
+// there a "}" later?) is decided late: each case is the message of a left-to-right reading of
+// the whole script.
+TEST(Script, TheErrorIsTheFirstFaultAsTheWholeScriptShowsIt) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"12{text:a\\x", "unterminated token at column 3"},
+        {"{text:a\\x}", "in {text:T} only \\} and \\\\ are escapes"},
+        {"{text:\\}\\", "in {text:T} only \\} and \\\\ are escapes"},
+        {"{text:a\\}b", "unterminated {text:T}"},
+        {"{text:ab}c{paste:\\\\\\}", "unterminated {paste:T}"},
+        {"{paste:a", "unterminated token at column 1"},
+        {"{foo:1", "unterminated token at column 1"},
+        {"{foo:1}", "unknown token '{foo:'"},
+        {"{ke}y:1}", "unknown token '{ke}'"},
+        {"{key:1:2}", "{key:N} takes a decimal code from 0 to 65535, got '1:2'"},
+        {"{co{py}", "unknown token '{co{py}'"},
+        {"{{{", "unterminated token at column 3"},
+        {"{click:Sbt1}{x", "unterminated token at column 13"},
+        {"\xF0\x9F\x98\x80{key", "unterminated token at column 3"},
+        {"{bogus}{", "unknown token '{bogus}'"},
+    };
+    for (const Case& c : cases) {
+        const auto result = script::run_script(test::u16(c.script));
+        ASSERT_TRUE(std::holds_alternative<script::ScriptError>(result)) << c.script;
+        EXPECT_EQ(std::get<script::ScriptError>(result).what, c.error) << c.script;
+    }
+}
+
+// Standard input may bring a line in pieces split anywhere, inside a character of several
+// bytes or between "\r" and "\n": the answers are those of the whole input at once.
+TEST(Script, LinesSplitAnywhereAnswerAsWhole) {
+    class Collect final : public script::JsonOut {
+      public:
+        void write(std::string_view piece) override { text += piece; }
+        std::string text;
+    };
+    const std::string input =
+        "1+2=\r\n{text:\xC3\xA3}{copy}\r\r\n\n{paste:\xF0\x9F\x98\x80}x\xE2\x82"
+        "\n{ke\r\n5\r";
+    Collect whole;
+    script::LineRunner at_once(whole);
+    at_once.feed(input);
+    at_once.finish();
+    EXPECT_EQ(std::count(whole.text.begin(), whole.text.end(), '\n'), 6);
+    EXPECT_FALSE(at_once.all_utf8());
+    Collect bytes;
+    script::LineRunner one_by_one(bytes);
+    for (const char b : input) {
+        one_by_one.feed(std::string_view(&b, 1));
+    }
+    one_by_one.finish();
+    EXPECT_EQ(bytes.text, whole.text);
+    // Each line as the whole-script functions answer it.
+    EXPECT_EQ(whole.text.substr(0, whole.text.find('\n')), script::to_json(test::run("1+2=")));
 }
 
 TEST(Script, JsonEscapesWhatJsonRequires) {

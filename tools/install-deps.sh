@@ -20,7 +20,8 @@ run_packages=(
 release_packages=(
     cmake make git python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wixl osslsigncode
+    wixl msitools osslsigncode openssl libengine-pkcs11-openssl
+    g++ pkg-config libgtk-3-dev debhelper dpkg-dev
 )
 test_packages=(
     g++ pkg-config
@@ -28,8 +29,10 @@ test_packages=(
     g++-aarch64-linux-gnu qemu-user
     xvfb xdotool x11-xkb-utils x11-utils x11-apps imagemagick openbox xclip
     libmpfr-dev clang libclang-rt-14-dev valgrind
-    msitools openssl unzip
+    msitools openssl unzip softhsm2 opensc
+    shellcheck nodejs
     dbus at-spi2-core python3-pyatspi desktop-file-utils locales libxdamage-dev libxtst-dev
+    appstream lintian weston wl-clipboard
 )
 case "${1:-all}" in
 run) packages=("${native_packages[@]}") ;;
@@ -38,6 +41,11 @@ release) packages=("${release_packages[@]}") ;;
 all) packages=("${native_packages[@]}" "${run_packages[@]}" "${release_packages[@]}" "${test_packages[@]}") ;;
 *) echo "usage: tools/install-deps.sh [run | run-windows | release | all]" >&2; exit 2 ;;
 esac
+
+# npm comes with some builds of Node.js and as a package of its own with Debian's.
+if [ "${1:-all}" = all ] && ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

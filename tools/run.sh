@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Quantora and starts it. On Linux: the native window (GTK 3), or with --windows
+# Builds Quantora and starts it. On Linux: the native window (GTK 3, on a Wayland compositor
+# or an X display), or with --windows
 # Quantora.exe under Wine, installing what either needs when it is missing. On Windows (an
 # MSYS2 MINGW64 shell with MinGW-w64 g++, CMake, Ninja): Quantora.exe directly.
 # Usage: bash tools/run.sh [--windows] [--locale NAME]
@@ -51,14 +52,20 @@ MINGW* | MSYS* | CYGWIN*)
     ;;
 esac
 
-if [ -z "${DISPLAY:-}" ]; then
-    if [ "$windows" = 1 ]; then
-        what="Quantora.exe runs here under Wine, which needs one"
-    else
-        what="Quantora's window needs one"
-    fi
+# Wine draws through X (Xwayland on a Wayland desktop); the native window takes either.
+if [ "$windows" = 1 ] && [ -z "${DISPLAY:-}" ]; then
     cat >&2 <<MESSAGE
-No X display: $what.
+No X display: Quantora.exe runs here under Wine, which needs one.
+Run this from a desktop session (on a Wayland desktop, through its Xwayland), or set DISPLAY to
+an X server (for example one started with "Xvfb :1 &" and then "DISPLAY=:1 bash tools/run.sh").
+For a picture of the Windows program's window without a display, run: bash tools/screenshot.sh
+MESSAGE
+    exit 1
+fi
+if [ "$windows" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    cat >&2 <<MESSAGE
+No display: Quantora's window needs a Wayland compositor (WAYLAND_DISPLAY) or an X display
+(DISPLAY), and neither is set.
 Run this from a desktop session, or set DISPLAY to an X server (for example one started
 with "Xvfb :1 &" and then "DISPLAY=:1 bash tools/run.sh").
 For a picture of the Windows program's window without a display, run: bash tools/screenshot.sh

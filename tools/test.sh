@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs what is missing, then runs the stages in
-# tools/tests/ in the order of their names; fails when any of them failed.
+# tools/tests/ (NN-name.sh) in the order of their names; fails when any of them failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -8,7 +8,7 @@ bash tools/install-deps.sh
 
 failed=()
 passed=0
-for stage in tools/tests/*.sh; do
+for stage in tools/tests/[0-9][0-9]-*.sh; do
     echo "=== ${stage##*/}"
     start=$SECONDS
     if bash "$stage"; then

@@ -4,9 +4,7 @@
 # Usage: tools/with-xvfb.sh [--wm] [--no-wine] COMMAND...
 #   --wm       a window manager (openbox) on the display, as on a desktop
 #   --no-wine  no Wine server: the command holds its own
-# The Wine prefix is $QUANTORA_WINEPREFIX, by default the tests' own (build/wineprefix-tests),
-# with unmanaged windows unless QUANTORA_WINE_MANAGED says otherwise: a display without a
-# window manager makes every hide of a managed window wait 2 s.
+# The Wine prefix is the tests' own (tools/wine-env.sh tests).
 # QUANTORA_SCREEN sets the screen as WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 set -euo pipefail
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,10 +19,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 [ $# -gt 0 ] || { echo "usage: tools/with-xvfb.sh [--wm] [--no-wine] COMMAND..." >&2; exit 2; }
-export QUANTORA_WINEPREFIX=${QUANTORA_WINEPREFIX:-$tools/../build/wineprefix-tests}
-export QUANTORA_WINE_MANAGED=${QUANTORA_WINE_MANAGED:-N}
-mkdir -p "$QUANTORA_WINEPREFIX"
-export WINEPREFIX=$(cd "$QUANTORA_WINEPREFIX" && pwd)
+source "$tools/wine-env.sh" tests
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""

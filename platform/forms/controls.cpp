@@ -42,6 +42,24 @@ void Edit::append_text(std::u16string_view tail) {
     }
 }
 
+void Edit::replace(std::size_t start, std::size_t length, std::u16string_view with) {
+    const std::u16string& current = text();
+    start = std::min(start, current.size());
+    length = std::min(length, current.size() - start);
+    // Writing the text that the box already holds changes nothing, as in set_text.
+    if (std::u16string_view(current).substr(start, length) != with) {
+        if (peer_) {
+            peer_->replace({start, length}, with);
+        } else {
+            text_.replace(start, length, with);
+            selection_ = {text_.size(), 0};
+        }
+    }
+    if (on_written) {
+        on_written();
+    }
+}
+
 Selection Edit::selection() const {
     // Cut back to the text: a peer's answer is not taken on trust.
     const Selection s = peer_ ? peer_->selection() : selection_;
@@ -77,10 +95,9 @@ void Edit::cut() {
     if (s.length == 0) {
         return;
     }
-    std::u16string rest = text();
-    owner().application().clipboard().set_text(std::u16string_view(rest).substr(s.start, s.length));
-    rest.erase(s.start, s.length);
-    set_text(rest);
+    owner().application().clipboard().set_text(
+        std::u16string_view(text()).substr(s.start, s.length));
+    replace(s.start, s.length, {});
     select(s.start, 0);
 }
 
@@ -95,14 +112,12 @@ void Edit::paste_text(const std::optional<std::u16string>& pasted) {
         return;
     }
     Selection s = selection();
-    std::u16string result = text();
     if (s.length == 0) {
-        s = {0, result.size()};
+        s = {0, text().size()};
     }
-    result.replace(s.start, s.length, line);
-    set_text(result);
+    replace(s.start, s.length, line);
     const std::size_t caret = s.start + line.size();
-    if (caret != result.size()) {
+    if (caret != text().size()) {
         select(caret, 0);
     }
 }

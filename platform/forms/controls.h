@@ -85,6 +85,9 @@ class EditPeer {
     virtual void set_text(const std::u16string& text) = 0;
     // The same as set_text(text() + tail).
     virtual void append_text(std::u16string_view tail) = 0;
+    // The same as set_text(text() with the run replaced by with); the run lies within the
+    // text, and with does not point into it.
+    virtual void replace(Selection run, std::u16string_view with) = 0;
     // The selection on view, within the text.
     virtual Selection selection() const = 0;
     // Selects a run that lies within the text and brings its end, the caret, into view.
@@ -107,12 +110,18 @@ class Edit : public Control {
     // The same as set_text(text() + tail), in time of the tail alone (amortised), so that
     // typing stays linear in the length of the entry.
     void append_text(std::u16string_view tail);
-    // Runs after each write through set_text or append_text, also one that left the text as
-    // it was (the form decides when to announce it to assistive technology). Must not throw.
+    // The same as set_text(text() with length units from start replaced by with), start and
+    // length cut back to the text, in time of the units that move: a change at the end, as
+    // Backspace makes, costs no copy of the text. with must not point into the text.
+    void replace(std::size_t start, std::size_t length, std::u16string_view with);
+    // Runs after each write through set_text, append_text or replace, also one that left the
+    // text as it was (the form decides when to announce it to assistive technology). Must not
+    // throw.
     std::function<void()> on_written;
 
     // The selection, kept by the box whether or not it has the focus. Every write through
-    // set_text or append_text leaves the caret at the end, nothing selected.
+    // set_text, append_text or replace that changes the text leaves the caret at the end,
+    // nothing selected.
     Selection selection() const;
     // Selects length code units from start, both cut back to the text.
     void select(std::size_t start, std::size_t length);

@@ -49,44 +49,15 @@ std::string to_utf8(std::u16string_view text) {
 std::optional<std::u16string> from_utf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, c = lead & 0x1Fu, min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, c = lead & 0x0Fu, min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, c = lead & 0x07u, min = 0x10000;
-        } else {
+    Utf8Decoder decoder;
+    for (const char byte : text) {
+        if (!decoder.push(static_cast<unsigned char>(byte),
+                          [&out](char16_t unit) { out += unit; })) {
             return std::nullopt;
         }
-        if (text.size() - i <= static_cast<std::size_t>(extra)) {
-            return std::nullopt;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((cont & 0xC0) != 0x80) {
-                return std::nullopt;
-            }
-            c = (c << 6) | (cont & 0x3Fu);
-        }
-        if (c < min || c > 0x10FFFF || is_high_surrogate(c) || is_low_surrogate(c)) {
-            return std::nullopt;
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-        i += static_cast<std::size_t>(extra) + 1;
+    }
+    if (!decoder.complete()) {
+        return std::nullopt;
     }
     return out;
 }

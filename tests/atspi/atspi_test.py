@@ -27,30 +27,25 @@ from gi.repository import GLib
 
 DEADLINE = 20.0
 
-# Reading order: the display, then the keypad row by row from the left, with each child's key
-# binding and its bounds at 96 dpi in the window's client area.
-CHILDREN = [
-    ("Display", None, (8, 8, 200, 21)),
-    ("1", "1", (8, 35, 37, 22)),
-    ("2", "2", (48, 35, 37, 22)),
-    ("3", "3", (89, 35, 37, 22)),
-    ("Plus", "+", (128, 35, 37, 22)),
-    ("Equals", "Enter", (169, 35, 37, 22)),
-    ("4", "4", (8, 65, 37, 22)),
-    ("5", "5", (48, 65, 37, 22)),
-    ("6", "6", (89, 65, 37, 22)),
-    ("Minus", "-", (128, 65, 37, 22)),
-    ("Backspace", "Backspace", (169, 65, 37, 22)),
-    ("7", "7", (8, 93, 37, 22)),
-    ("8", "8", (48, 93, 37, 22)),
-    ("9", "9", (89, 93, 37, 22)),
-    ("Multiply", "*", (128, 93, 37, 22)),
-    ("Clear entry", "Escape", (169, 93, 37, 22)),
-    ("0", "0", (8, 121, 77, 22)),
-    ("Comma", ",", (89, 121, 37, 22)),
-    ("Divide", "/", (128, 121, 37, 22)),
-    ("Clear", "", (169, 121, 37, 22)),
-]
+
+def read_children():
+    """The children in reading order, from the test clients' keypad file (tests/e2e/keypad.tsv):
+    the display, then the keypad row by row from the left, each with its name, its key binding
+    (None for the display) and its bounds at 96 dpi in the window's client area."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "keypad.tsv")
+    children = []
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            _, left, top, width, height, _, shortcut, spoken = line.split("\t")
+            key = shortcut if children else None
+            children.append((spoken, key, (int(left), int(top), int(width), int(height))))
+    return children
+
+
+CHILDREN = read_children()
 CLIENT_96 = (218, 153)
 
 

@@ -3,10 +3,13 @@
 
 Usage: atspi_read.py box PID [SECONDS]
        atspi_read.py display PID
+       atspi_read.py active PID
 Prints the text of each label that the first box shows, one a line, then "images: N", the
 number of images (its icon) that it shows; waits up to SECONDS (default 10) for a box to come
 up. Exit status 1 when none did.
 "display" prints the text of the main window's text entry (no newline after it).
+"active" prints "box" or "main" for the program's window that is active (has the keyboard
+focus), exit status 1 when none is.
 """
 import sys
 import time
@@ -73,13 +76,26 @@ def display(pid):
     return 1
 
 
+def active(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != pid:
+            continue
+        for window in app:
+            if window is not None and window.getState().contains(pyatspi.STATE_ACTIVE):
+                print("box" if window.getRole() in BOX_ROLES else "main")
+                return 0
+    return 1
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("box", "display"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("box", "display", "active"):
         print(__doc__, file=sys.stderr)
         return 2
     pid = int(sys.argv[2])
     if sys.argv[1] == "display":
         return display(pid)
+    if sys.argv[1] == "active":
+        return active(pid)
     deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) > 3 else 10.0)
     while True:
         for box in boxes(pid):

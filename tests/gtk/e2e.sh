@@ -4,6 +4,8 @@
 # is drawn read from the window's pixels, the boxes' texts through the accessibility bus.
 # Every wait is a condition with a deadline; a failure saves a picture in FAILURES.
 # Usage: e2e.sh CASE PROGRAM FAILURES     (e2e.sh --list prints the cases)
+# With QUANTORA_E2E_PICTURES=FOLDER, a case of the shared table saves its window's final
+# picture there as CASE.png.
 # Needs DISPLAY (with a window manager) and an accessibility bus: tools/tests/45-gtk.sh.
 # shellcheck source-path=SCRIPTDIR
 set -Eeuo pipefail
@@ -12,7 +14,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../e2e/table.sh"
 # shellcheck source=paste_cases.sh
 source "$here/paste_cases.sh"
-own_cases=(first_character display_view long_display hover_leaves box_blocks_input clipboard scaled_144 alt_f4
+own_cases=(first_character display_text_place display_view long_display million_digits hover_leaves
+    frame_contrast box_blocks_input clipboard scaled_144 alt_f4
     close_by_wm close_with_box_by_wm close_with_box_by_alt_f4 "${paste_cases[@]}")
 if [ "${1:-}" = --list ]; then
     case_names
@@ -25,9 +28,6 @@ mkdir -p "$3"
 failures=$(realpath "$3")
 : "${DISPLAY:?needs an X display with a window manager: run through tools/tests/45-gtk.sh}"
 
-app_pid=""
-xid=""
-xclip_pid=""
 layout_changed=""
 resources_set=""
 work=$(mktemp -d)
@@ -36,26 +36,9 @@ mkdir -p "$work/home"
 # Locales that the machine may lack, made once for all cases beside the failures.
 locales=$failures/../locales
 
-stop_xclip() {
-    if [ -n "$xclip_pid" ]; then
-        kill "$xclip_pid" 2>/dev/null || true
-        wait "$xclip_pid" 2>/dev/null || true
-        xclip_pid=""
-    fi
-}
-
-stop_program() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
-    app_pid=""
-    xid=""
-}
-
-cleanup() {
-    stop_xclip
-    stop_program
+# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
+source "$here/../e2e/lib.sh"
+clean_up_more() {
     xdotool keyup alt 2>/dev/null || true
     if [ -n "$layout_changed" ]; then
         setxkbmap us
@@ -67,9 +50,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    trap - ERR
-    echo "FAIL ($name): $*" >&2
+save_failure() {
     local picture=$failures/gtk.$name.png
     if [ -n "$xid" ] && xwd -silent -id "$xid" 2>/dev/null | /usr/bin/convert xwd:- "$picture" 2>/dev/null; then
         echo "screenshot of the window: $picture" >&2
@@ -78,7 +59,6 @@ fail() {
         echo "screenshot of the screen: $failures/gtk.$name.screen.png" >&2
     fi
     [ ! -s "$work/program.log" ] || sed 's/^/program: /' "$work/program.log" >&2
-    exit 1
 }
 trap 'fail "unexpected failure of: $BASH_COMMAND"' ERR
 
@@ -160,14 +140,6 @@ expect_display() {
     done
 }
 
-expect_clipboard() {
-    local seen="" deadline=$((SECONDS + 10))
-    until seen=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$seen" = "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "the X clipboard holds '$seen', not '$1'"
-        sleep 0.05
-    done
-}
-
 # expect_entry_stays TEXT: the display's text, read through the accessibility bus, becomes
 # TEXT and still is a moment later: no second action followed.
 expect_entry_stays() {
@@ -223,22 +195,16 @@ ink_columns() {
              END { if (first != "") print first, last }'
 }
 
+# set_resolution PPI: Xft.dpi in the X server's resources, as xrdb puts it there, for the next
+# program.
+set_resolution() {
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$1")"
+    resources_set=yes
+}
+
 # expect_entry_changes BEFORE AFTER WHAT: the display's picture is another after WHAT.
 expect_entry_changes() {
     other_pictures "$1" "$2" || fail "the display looks the same after $3"
-}
-
-# wait_exit: waits for the program to end; status is its exit status.
-wait_exit() {
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$app_pid" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "the program did not end"
-        sleep 0.05
-    done
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
-    xid=""
 }
 
 # box_window: prints the program's visible windows captioned Quantora other than the main one.
@@ -345,6 +311,13 @@ passed() {
 
 if load_case "$name"; then
     run_case "$name"
+    # The final picture of the client area, the pointer off the window (no hover), for the
+    # other display servers' stages to compare with.
+    if [ -n "${QUANTORA_E2E_PICTURES:-}" ]; then
+        xdotool mousemove 0 0
+        sleep 0.3
+        xwd -silent -id "$xid" | /usr/bin/convert xwd:- "$QUANTORA_E2E_PICTURES/$name.png"
+    fi
     # A text that fits: drawn as a fresh display draws it.
     if [ ${#row_display} -le 24 ]; then
         expect_drawn_as_fresh "$row_display" "$row_locale"
@@ -397,6 +370,26 @@ first_character)
     capture_entry "$work/after.png"
     same_pictures "$work/start.png" "$work/after.png" ||
         fail "after CE the display's 0 is not drawn as at the start"
+    ;;
+display_text_place)
+    # The display's "0" where the Windows window draws it, as measured there under Wine at each
+    # LogPixels: its ink's left and top offsets from the display's outer edges, and the rows
+    # from the ink down to the bottom edge. The display's rectangle is the layout's at that
+    # resolution (the window's width tells it was laid out so).
+    for row in "96 218 8 8 200 21 6 6 7" "120 285 10 10 262 25 8 7 8" "144 319 12 12 292 27 7 7 8"; do
+        read -r ppi width left top w h ink_left ink_top ink_below <<<"$row"
+        set_resolution "$ppi"
+        start C
+        [ "$client_width" = "$width" ] || fail "at $ppi pixels per inch the window is $client_width pixels wide, not $width"
+        capture_rect "$work/window.png" 0 0 "$width" $((top + h + 4))
+        read -r seen_left seen_top seen_below < <("$here/pixels.py" ink "$work/window.png" "$left" "$top" "$w" "$h") ||
+            fail "the display's text could not be measured at $ppi pixels per inch"
+        [ "$seen_left $seen_top $seen_below" = "$ink_left $ink_top $ink_below" ] || {
+            cp "$work/window.png" "$failures/gtk.$name.$ppi.png"
+            fail "at $ppi pixels per inch the display's text stands $seen_left in, $seen_top below the top and $seen_below above the bottom, not $ink_left, $ink_top and $ink_below (gtk.$name.$ppi.png)"
+        }
+        stop_program
+    done
     ;;
 display_view)
     # Long entries, then results that fit: each drawn from its first character.
@@ -452,6 +445,35 @@ long_display)
     xdotool type --delay 20 '6*7='
     expect_display 42
     ;;
+million_digits)
+    # A million pasted digits: the end is drawn, as the end of a short display of the same
+    # digits is; the copy is whole.
+    start C
+    tail=$(printf '%s' 1234567890{,,}1234567)
+    { printf "%0$((1000000 - ${#tail}))d" 0 | tr 0 9 && printf '%s' "$tail"; } >"$work/million"
+    stop_xclip
+    xclip -i -quiet -selection clipboard "$work/million" >/dev/null 2>&1 </dev/null &
+    xclip_pid=$!
+    sleep 0.3
+    xdotool key ctrl+v
+    deadline=$((SECONDS + 20))
+    until read_display && [ ${#shown} = 1000000 ]; do
+        [ $SECONDS -lt $deadline ] || fail "the display holds ${#shown} characters, not a million"
+        sleep 0.2
+    done
+    [ "$shown" = "$(cat "$work/million")" ] || fail "the million digits copied back differ"
+    capture_entry "$work/million.png"
+    stop_program
+    start C
+    shell_paste "$tail"
+    expect_display "$tail"
+    capture_entry "$work/short.png"
+    same_pictures "$work/million.png" "$work/short.png" || {
+        cp "$work/million.png" "$failures/gtk.$name.million.png"
+        cp "$work/short.png" "$failures/gtk.$name.short.png"
+        fail "the million digits' end is not drawn as the same digits alone ($differ pixels differ)"
+    }
+    ;;
 hover_leaves)
     # A hovered button looks other than at rest, and at rest again once the pointer has left:
     # out of the window in one jump, or onto its neighbour; after a click as well.
@@ -485,6 +507,48 @@ hover_leaves)
             done
             xdotool mousemove 0 0
         done
+    done
+    ;;
+frame_contrast)
+    # The hover frame (inside the bevel) and the pressed look's outer frame stand out from the
+    # face by at least 3:1 in the light, dark and high-contrast themes; the light theme keeps
+    # its own colours: the selection's for hover, the face's dark shade for pressed.
+    read -r left top width height < <(button_rect 5)
+    for row in "Adwaita #3584e4 #4a4949" "Adwaita:dark - -" "HighContrast - -" "HighContrastInverse - -"; do
+        read -r theme hot_colour pressed_colour <<<"$row"
+        GTK_THEME=$theme start C
+        xdotool mousemove 0 0
+        sleep 0.2
+        capture_rect "$work/rest.png" "$left" "$top" "$width" "$height"
+        for state in hot pressed; do
+            if [ "$state" = hot ]; then
+                xdotool mousemove --window "$xid" $((left + width / 2)) $((top + height / 2))
+                inset=2 expected=$hot_colour
+            else
+                xdotool mousedown 1
+                inset=0 expected=$pressed_colour
+            fi
+            cp "$work/rest.png" "$work/before.png"
+            deadline=$((SECONDS + 3))
+            until capture_rect "$work/now.png" "$left" "$top" "$width" "$height" &&
+                other_pictures "$work/before.png" "$work/now.png"; do
+                [ $SECONDS -lt $deadline ] || fail "'5' shows no $state look in $theme"
+                cp "$work/now.png" "$work/before.png"
+                sleep 0.05
+            done
+            sleep 0.2
+            capture_rect "$work/now.png" "$left" "$top" "$width" "$height"
+            read -r ratio face frame < <("$here/pixels.py" contrast "$work/now.png" 0 0 "$width" "$height" "$inset")
+            ok=$(awk -v r="$ratio" 'BEGIN { print (r >= 3.0) ? "yes" : "no" }')
+            if [ "$ok" != yes ] || { [ "$expected" != - ] && [ "$frame" != "$expected" ]; }; then
+                cp "$work/now.png" "$failures/gtk.$name.$theme.$state.png"
+                fail "in $theme the $state frame $frame on the face $face has a contrast of $ratio (gtk.$name.$theme.$state.png)"
+            fi
+        done
+        # Released off the button: no click.
+        xdotool mousemove 0 0 mouseup 1
+        expect_display 0
+        stop_program
     done
     ;;
 box_blocks_input)
@@ -550,9 +614,7 @@ clipboard)
     ;;
 scaled_144)
     # At 144 pixels per inch: a larger window whose buttons take clicks where they are drawn.
-    # Xft.dpi in the X server's resources, as xrdb puts it there.
-    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t144\n')"
-    resources_set=yes
+    set_resolution 144
     for row in clicks backspace_and_clear_entry comma_clicked; do
         run_case "$row"
         [ "$client_width" -ge 300 ] || fail "at 144 pixels per inch the window is $client_width pixels wide"

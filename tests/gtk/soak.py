@@ -21,12 +21,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Caption -> the button's name in key scripts.
-NAMES = {"0": "Sbt0", "1": "Sbt1", "2": "Sbt2", "3": "Sbt3", "4": "Sbt4", "5": "Sbt5",
-         "6": "Sbt6", "7": "Sbt7", "8": "Sbt8", "9": "Sbt9", "+": "Sbtsomar",
-         "-": "Sbtsubtrair", "*": "Sbtmultiplicar", "/": "Sbtdividir", "=": "Sbtigual",
-         ",": "Sbtvirgula", "<--": "Sbtbackspace", "CE": "Sbtce", "C": "Sbtc"}
-
 # Clipboard texts: (what the owner holds, what a paste of it is in a key script).
 ODD_CLIPBOARDS = [
     ("40", "40"), ("abc", "abc"), ("", ""), ("12\n34", "12"), ("\r\n7", ""), ("  5", "  5"),
@@ -73,14 +67,18 @@ def wait(condition, what, seconds=10.0):
 
 
 def read_keypad():
-    buttons = {}
+    """The keypad's buttons from the shared table: caption -> (left, top, width, height) at
+    96 pixels per inch, and caption -> the button's name in key scripts."""
+    places, names = {}, {}
     with open(os.path.join(HERE, "..", "e2e", "keypad.tsv"), encoding="utf-8") as table:
         for line in table:
             if line.startswith("#") or not line.strip():
                 continue
-            caption, left, top, width, height = line.rstrip("\n").split("\t")
-            buttons[caption] = (int(left), int(top), int(width), int(height))
-    return buttons
+            caption, left, top, width, height, name = line.rstrip("\n").split("\t")[:6]
+            if caption:  # the display has none
+                places[caption] = (int(left), int(top), int(width), int(height))
+                names[caption] = name
+    return places, names
 
 
 class ScriptTool:
@@ -104,7 +102,7 @@ class Soak:
         self.options = options
         self.random = random.Random(options.seed)
         self.tool = ScriptTool(options.script_tool)
-        self.keypad = read_keypad()
+        self.keypad, self.names = read_keypad()
         self.work = tempfile.mkdtemp()
         self.owners = []  # clipboard owners of ours still running
         self.history = []  # the session's actions, for a failure's report
@@ -271,7 +269,7 @@ class Soak:
             caption = self.random.choice(list(self.keypad))
             self.record("click", caption)
             self.click_button(caption)
-            self.expect(["{click:" + NAMES[caption] + "}"])
+            self.expect(["{click:" + self.names[caption] + "}"])
         elif r < 0.77:
             text, pasted = self.random.choice(ODD_CLIPBOARDS)
             self.record("paste", text[:20])
@@ -328,7 +326,7 @@ class Soak:
                     str(int(ay * self.scale)))
         xdotool("mouseup", "1")
         if kind == "back":
-            self.expect(["{click:" + NAMES[a] + "}"])
+            self.expect(["{click:" + self.names[a] + "}"])
 
     def record(self, name, detail):
         self.count(name)

@@ -1,4 +1,4 @@
-// The window through MSAA, in-process: the client object and its 20 children in reading
+// The window through MSAA, in-process: the client object and its children in reading
 // order (names, roles, shortcuts, places at the screen's resolution), hit tests, navigation,
 // default actions by the road of a mouse click, the events that announce the display (once
 // per press), the rule that nothing runs while a box is up, a client on a second thread, and
@@ -14,6 +14,7 @@
 
 #include "forms/win32/form_accessible.h"
 #include "gui_support.h"
+#include "keypad_table.h"
 #include "rtl/text.h"
 
 namespace gui {
@@ -80,40 +81,48 @@ LONG state_of(IAccessible* object, LONG id) {
 
 struct Expected {
     LONG id;
-    const char16_t* control; // its name in the layout
-    const char16_t* name;
+    std::u16string control; // its name in the layout
+    std::u16string name;
     LONG role;
-    const char16_t* shortcut; // nullptr: none
+    std::u16string shortcut; // empty: none
 };
 
-// The children in reading order: the display at the top, then the keypad row by row, each
-// from the left.
-const Expected children[] = {
-    {1, u"edtvalor", u"Display", ROLE_SYSTEM_TEXT, nullptr},
-    {2, u"Sbt1", u"1", ROLE_SYSTEM_PUSHBUTTON, u"1"},
-    {3, u"Sbt2", u"2", ROLE_SYSTEM_PUSHBUTTON, u"2"},
-    {4, u"Sbt3", u"3", ROLE_SYSTEM_PUSHBUTTON, u"3"},
-    {5, u"Sbtsomar", u"Plus", ROLE_SYSTEM_PUSHBUTTON, u"+"},
-    {6, u"Sbtigual", u"Equals", ROLE_SYSTEM_PUSHBUTTON, u"Enter"},
-    {7, u"Sbt4", u"4", ROLE_SYSTEM_PUSHBUTTON, u"4"},
-    {8, u"Sbt5", u"5", ROLE_SYSTEM_PUSHBUTTON, u"5"},
-    {9, u"Sbt6", u"6", ROLE_SYSTEM_PUSHBUTTON, u"6"},
-    {10, u"Sbtsubtrair", u"Minus", ROLE_SYSTEM_PUSHBUTTON, u"-"},
-    {11, u"Sbtbackspace", u"Backspace", ROLE_SYSTEM_PUSHBUTTON, u"Backspace"},
-    {12, u"Sbt7", u"7", ROLE_SYSTEM_PUSHBUTTON, u"7"},
-    {13, u"Sbt8", u"8", ROLE_SYSTEM_PUSHBUTTON, u"8"},
-    {14, u"Sbt9", u"9", ROLE_SYSTEM_PUSHBUTTON, u"9"},
-    {15, u"Sbtmultiplicar", u"Multiply", ROLE_SYSTEM_PUSHBUTTON, u"*"},
-    {16, u"Sbtce", u"Clear entry", ROLE_SYSTEM_PUSHBUTTON, u"Escape"},
-    {17, u"Sbt0", u"0", ROLE_SYSTEM_PUSHBUTTON, u"0"},
-    {18, u"Sbtvirgula", u"Comma", ROLE_SYSTEM_PUSHBUTTON, u","},
-    {19, u"Sbtdividir", u"Divide", ROLE_SYSTEM_PUSHBUTTON, u"/"},
-    {20, u"Sbtc", u"Clear", ROLE_SYSTEM_PUSHBUTTON, nullptr},
-};
+// The children in reading order, from the test clients' keypad file: the display at the top,
+// then the keypad row by row, each from the left.
+const std::vector<Expected>& children_in_order() {
+    static const std::vector<Expected> list = [] {
+        std::vector<Expected> made;
+        for (const keypad_table::Row& row : keypad_table::rows()) {
+            const LONG id = static_cast<LONG>(made.size()) + 1;
+            made.push_back({id, rtl::from_utf8(row.control).value(),
+                            rtl::from_utf8(row.spoken).value(),
+                            id == 1 ? ROLE_SYSTEM_TEXT : ROLE_SYSTEM_PUSHBUTTON,
+                            rtl::from_utf8(row.shortcut).value()});
+        }
+        return made;
+    }();
+    return list;
+}
+const std::vector<Expected>& children = children_in_order();
+
+// The id of the control of that name.
+LONG id_of(std::u16string_view control) {
+    for (const Expected& want : children) {
+        if (want.control == control) {
+            return want.id;
+        }
+    }
+    return -1; // no such child: every check of it fails
+}
+
+const LONG child_count = static_cast<LONG>(children.size());
 constexpr LONG display_id = 1;
-constexpr LONG one = 2, two = 3, three = 4, plus = 5, equals = 6, four = 7, five = 8, six = 9,
-               backspace = 11, seven = 12, eight = 13, nine = 14, clear_entry = 16, zero = 17,
-               comma = 18, divide = 19, clear = 20;
+const LONG one = id_of(u"Sbt1"), two = id_of(u"Sbt2"), three = id_of(u"Sbt3"),
+           plus = id_of(u"Sbtsomar"), equals = id_of(u"Sbtigual"), four = id_of(u"Sbt4"),
+           five = id_of(u"Sbt5"), six = id_of(u"Sbt6"), backspace = id_of(u"Sbtbackspace"),
+           seven = id_of(u"Sbt7"), eight = id_of(u"Sbt8"), nine = id_of(u"Sbt9"),
+           clear_entry = id_of(u"Sbtce"), zero = id_of(u"Sbt0"), comma = id_of(u"Sbtvirgula"),
+           divide = id_of(u"Sbtdividir"), clear = id_of(u"Sbtc");
 
 class Accessible : public ApartmentWindow {
   protected:
@@ -131,7 +140,8 @@ class Accessible : public ApartmentWindow {
     RECT screen_bounds(LONG id) const {
         const forms::Control* control = nullptr;
         for (const auto& c : Quantora->controls()) {
-            control = c->name() == children[id - 1].control ? c.get() : control;
+            control =
+                c->name() == children[static_cast<std::size_t>(id - 1)].control ? c.get() : control;
         }
         EXPECT_NE(control, nullptr);
         const forms::Bounds& b = control ? control->bounds() : forms::Bounds{};
@@ -146,14 +156,14 @@ class Accessible : public ApartmentWindow {
         ASSERT_NE(object.get(), nullptr);
         LONG count = 0;
         ASSERT_EQ(object->get_accChildCount(&count), S_OK);
-        ASSERT_EQ(count, 20);
-        VARIANT listed[20]{};
+        ASSERT_EQ(count, child_count);
+        std::vector<VARIANT> listed(children.size());
         LONG obtained = 0;
-        ASSERT_EQ(AccessibleChildren(object.get(), 0, 20, listed, &obtained), S_OK);
-        ASSERT_EQ(obtained, 20);
+        ASSERT_EQ(AccessibleChildren(object.get(), 0, child_count, listed.data(), &obtained), S_OK);
+        ASSERT_EQ(obtained, child_count);
         for (const Expected& want : children) {
             SCOPED_TRACE(static_cast<int>(want.id));
-            const VARIANT& item = listed[want.id - 1];
+            const VARIANT& item = listed[static_cast<std::size_t>(want.id - 1)];
             EXPECT_EQ(item.vt, VT_I4) << "a simple element";
             EXPECT_EQ(item.lVal, want.id);
             EXPECT_EQ(name_of(object.get(), want.id), want.name);
@@ -163,8 +173,8 @@ class Accessible : public ApartmentWindow {
             EXPECT_EQ(role.lVal, want.role);
             BSTR shortcut = nullptr;
             const HRESULT found = object->get_accKeyboardShortcut(child(want.id), &shortcut);
-            EXPECT_EQ(take(shortcut), want.shortcut ? want.shortcut : u"(null)");
-            EXPECT_EQ(found, want.shortcut ? S_OK : S_FALSE);
+            EXPECT_EQ(take(shortcut), want.shortcut.empty() ? u"(null)" : want.shortcut);
+            EXPECT_EQ(found, want.shortcut.empty() ? S_FALSE : S_OK);
             LONG x = 0, y = 0, w = 0, h = 0;
             EXPECT_EQ(object->accLocation(&x, &y, &w, &h, child(want.id)), S_OK);
             RECT drawn = screen_bounds(want.id);
@@ -195,7 +205,7 @@ class Accessible : public ApartmentWindow {
             std::vector<std::u16string> names;
             VARIANT at{};
             HRESULT result = object->accNavigate(start, child(CHILDID_SELF), &at);
-            while (result == S_OK && at.vt == VT_I4 && names.size() <= 20) {
+            while (result == S_OK && at.vt == VT_I4 && names.size() <= children.size()) {
                 names.push_back(name_of(object.get(), at.lVal));
                 result = object->accNavigate(onward, child(at.lVal), &at);
             }
@@ -574,7 +584,7 @@ TEST_F(Accessible, AnswersAClientOnAnotherThread) {
     const bool finished = wait_for([&] { return done.load(); }, 10s);
     client_thread.join();
     ASSERT_TRUE(finished);
-    EXPECT_EQ(count, 20);
+    EXPECT_EQ(count, child_count);
     EXPECT_EQ(name, u"Clear entry");
     EXPECT_EQ(pressed, S_OK);
     ASSERT_TRUE(wait_for([&] { return display_text() == u"3"; })) << "0 then 3";

@@ -14,43 +14,27 @@ msaa_client=${6:+$(realpath "$6")}
 run=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)/wine-run
 : "${DISPLAY:?needs an X display: run through tools/tests/40-gui.sh}"
 
-app_pid=""
 app_env=()
 probe_errors=$(mktemp)
-xid=""
 layout_changed=""
-xclip_pid=""
 
-stop_xclip() {
-    if [ -n "$xclip_pid" ]; then
-        kill "$xclip_pid" 2>/dev/null || true
-        wait "$xclip_pid" 2>/dev/null || true
-        xclip_pid=""
-    fi
-}
-
-cleanup() {
-    stop_xclip
+# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+clean_up_more() {
     rm -f "$probe_errors"
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
     if [ -n "$layout_changed" ]; then
         setxkbmap us
     fi
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL ($name): $*" >&2
+save_failure() {
     local picture=$failures/e2e.$name.png
     if [ -n "$xid" ] && xwd -silent -id "$xid" 2>/dev/null | /usr/bin/convert xwd:- "$picture" 2>/dev/null; then
         echo "screenshot of the window: $picture" >&2
     elif xwd -silent -root 2>/dev/null | /usr/bin/convert xwd:- "$picture" 2>/dev/null; then
         echo "screenshot of the screen: $picture" >&2
     fi
-    exit 1
 }
 trap 'fail "unexpected failure of: $BASH_COMMAND"' ERR
 
@@ -102,14 +86,6 @@ put_on_x_clipboard() {
     probe wait-clipboard "$1" 10000 >/dev/null || fail "Wine does not see '$1' on the clipboard"
 }
 
-expect_x_clipboard() {
-    local seen="" deadline=$((SECONDS + 10))
-    until seen=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$seen" = "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "the X clipboard holds '$seen', not '$1'"
-        sleep 0.1
-    done
-}
-
 # The display reads TEXT, and still does a moment later: no second action followed.
 expect_display_stays() {
     expect_display "$1"
@@ -129,20 +105,6 @@ edge_differs() {
         "$failures/e2e.$name.reference.png"
     /usr/bin/compare -metric AE "$failures/e2e.$name.button.png" \
         "$failures/e2e.$name.reference.png" null: 2>&1 || true
-}
-
-# wait_exit: waits for the program to end and sets status to its exit status. Not in a
-# command substitution: a subshell cannot wait for its parent's child, and bash then gives a
-# status of -1 whenever the program ends while the subshell waits.
-wait_exit() {
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$app_pid" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "the program did not end"
-        sleep 0.05
-    done
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
 }
 
 # The cases of the shared table (tests/e2e/cases.tsv).
@@ -352,14 +314,14 @@ clipboard)
     xdotool type --delay 5 '12,5*3='
     expect_display "37,5"
     xdotool key ctrl+c
-    expect_x_clipboard "37,5"
+    expect_clipboard "37,5"
     put_on_x_clipboard 42
     xdotool key ctrl+v
     expect_display 42
     xdotool type --delay 5 '+1='
     expect_display 43
     xdotool key ctrl+Insert
-    expect_x_clipboard 43
+    expect_clipboard 43
     put_on_x_clipboard 5
     xdotool key shift+Insert
     expect_display_stays 5
@@ -371,23 +333,23 @@ clipboard)
     # The display's own keys select its last character: only a focused display has them.
     xdotool key End shift+Left
     xdotool key ctrl+c
-    expect_x_clipboard 0
+    expect_clipboard 0
     put_on_x_clipboard 7
     xdotool key shift+Insert
     expect_display_stays 17
     xdotool key End shift+Home ctrl+x
     expect_display ""
-    expect_x_clipboard 17
+    expect_clipboard 17
     xdotool key ctrl+v
     expect_display_stays 17
     xdotool type --delay 5 '+1='
     expect_display 18
     xdotool key ctrl+Insert
-    expect_x_clipboard 18
+    expect_clipboard 18
     # Ctrl+X without a selection: the display keeps its text, the clipboard its own.
     xdotool key ctrl+x
     expect_display_stays 18
-    expect_x_clipboard 18
+    expect_clipboard 18
     ;;
 imports)
     # One self-contained file: only DLLs of the system itself, no compiler run time.

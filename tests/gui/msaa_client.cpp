@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "keypad_table.h"
+
 namespace {
 
 constexpr DWORD watchdog_ms = 30000;
@@ -46,29 +48,33 @@ struct Place {
 };
 
 struct Child {
-    const wchar_t* name;
+    std::wstring name;
     Place place; // where the layout puts it at 96 pixels per inch, in client coordinates
 };
 
-// The children in reading order, ids 1 to 20: the display, then the keypad row by row.
-const Child children[20] = {
-    {L"Display", {8, 8, 200, 21}},     {L"1", {8, 35, 37, 22}},
-    {L"2", {48, 35, 37, 22}},          {L"3", {89, 35, 37, 22}},
-    {L"Plus", {128, 35, 37, 22}},      {L"Equals", {169, 35, 37, 22}},
-    {L"4", {8, 65, 37, 22}},           {L"5", {48, 65, 37, 22}},
-    {L"6", {89, 65, 37, 22}},          {L"Minus", {128, 65, 37, 22}},
-    {L"Backspace", {169, 65, 37, 22}}, {L"7", {8, 93, 37, 22}},
-    {L"8", {48, 93, 37, 22}},          {L"9", {89, 93, 37, 22}},
-    {L"Multiply", {128, 93, 37, 22}},  {L"Clear entry", {169, 93, 37, 22}},
-    {L"0", {8, 121, 77, 22}},          {L"Comma", {89, 121, 37, 22}},
-    {L"Divide", {128, 121, 37, 22}},   {L"Clear", {169, 121, 37, 22}},
-};
+// The children in reading order, ids 1 onwards: the display, then the keypad row by row.
+const std::vector<Child>& children() {
+    static const std::vector<Child> list = [] {
+        std::vector<Child> made;
+        for (const keypad_table::Row& row : keypad_table::rows()) {
+            // The names are ASCII.
+            made.push_back({std::wstring(row.spoken.begin(), row.spoken.end()),
+                            {row.left, row.top, row.width, row.height}});
+        }
+        return made;
+    }();
+    return list;
+}
 constexpr LONG display_id = 1;
+
+LONG child_count() {
+    return static_cast<LONG>(children().size());
+}
 
 // The id of the child of that name.
 LONG id_named(const wchar_t* name) {
-    for (LONG id = 1; id <= 20; ++id) {
-        if (std::wstring(children[id - 1].name) == name) {
+    for (LONG id = 1; id <= child_count(); ++id) {
+        if (children()[static_cast<std::size_t>(id - 1)].name == name) {
             return id;
         }
     }
@@ -160,18 +166,20 @@ HWND box_of(HWND window) {
 void check_tree(IAccessible* client, POINT origin) {
     LONG count = 0;
     client->get_accChildCount(&count);
-    if (count != 20) {
+    if (count != child_count()) {
         fail("children", count);
     }
-    VARIANT listed[20]{};
+    std::vector<VARIANT> listed(children().size());
     LONG obtained = 0;
-    if (AccessibleChildren(client, 0, 20, listed, &obtained) != S_OK || obtained != 20) {
+    if (AccessibleChildren(client, 0, child_count(), listed.data(), &obtained) != S_OK ||
+        obtained != child_count()) {
         fail("children listed", obtained);
     }
     std::set<std::wstring> names;
     int buttons = 0;
     for (LONG i = 0; i < obtained; ++i) {
-        const LONG id = listed[i].vt == VT_I4 ? listed[i].lVal : -1;
+        const VARIANT& item = listed[static_cast<std::size_t>(i)];
+        const LONG id = item.vt == VT_I4 ? item.lVal : -1;
         if (id != i + 1) {
             fail("listed out of order", i);
             continue;
@@ -185,7 +193,7 @@ void check_tree(IAccessible* client, POINT origin) {
         client->accLocation(&x, &y, &w, &h, child(id));
         std::printf("%2ld %-12ls role %2ld at %3ld,%3ld %3ldx%2ld\n", id, text.c_str(), role.lVal,
                     x - origin.x, y - origin.y, w, h);
-        const Child& want = children[id - 1];
+        const Child& want = children()[static_cast<std::size_t>(id - 1)];
         if (text != want.name || !names.insert(text).second) {
             fail("not in reading order, or its name not unique", id);
         }
@@ -201,7 +209,7 @@ void check_tree(IAccessible* client, POINT origin) {
             fail("the display is no text", role.lVal);
         }
     }
-    if (buttons != 19) {
+    if (buttons != child_count() - 1) {
         fail("push buttons", buttons);
     }
     if (value_of(client, display_id) != L"0") {
@@ -216,13 +224,13 @@ void check_navigation(IAccessible* client) {
         LONG first;
         LONG step;
     } walks[] = {{NAVDIR_FIRSTCHILD, NAVDIR_NEXT, 1, 1},
-                 {NAVDIR_LASTCHILD, NAVDIR_PREVIOUS, 20, -1}};
+                 {NAVDIR_LASTCHILD, NAVDIR_PREVIOUS, child_count(), -1}};
     for (const auto& walk : walks) {
         VARIANT at{};
         HRESULT result = client->accNavigate(walk.start, child(CHILDID_SELF), &at);
         LONG expected = walk.first;
         int reached = 0;
-        while (result == S_OK && at.vt == VT_I4 && reached <= 20) {
+        while (result == S_OK && at.vt == VT_I4 && reached <= child_count()) {
             if (at.lVal != expected) {
                 fail("navigation out of reading order", at.lVal);
                 break;
@@ -231,8 +239,8 @@ void check_navigation(IAccessible* client) {
             expected += walk.step;
             result = client->accNavigate(walk.onward, child(at.lVal), &at);
         }
-        if (reached != 20 || result != S_FALSE) {
-            fail("navigation did not walk all 20 children to the end", reached);
+        if (reached != child_count() || result != S_FALSE) {
+            fail("navigation did not walk all the children to the end", reached);
         }
     }
     VARIANT below{};
@@ -244,7 +252,7 @@ void check_navigation(IAccessible* client) {
 
 // Presses a button by hit test at its place and the default action of what is found there.
 HRESULT press(IAccessible* client, POINT origin, LONG id) {
-    const Place& p = children[id - 1].place;
+    const Place& p = children()[static_cast<std::size_t>(id - 1)].place;
     VARIANT hit{};
     const POINT at{origin.x + p.left + p.width / 2, origin.y + p.top + p.height / 2};
     if (client->accHitTest(at.x, at.y, &hit) != S_OK || hit.vt != VT_I4 || hit.lVal != id) {

@@ -10,6 +10,7 @@
 #include <vsstyle.h>
 
 #include "forms/win32/button_painter.h"
+#include "forms/win32/dll_search.h"
 #include "forms/win32/regional_settings.h"
 #include "gui_support.h"
 #include "rtl/decimal_separator.h"
@@ -705,6 +706,24 @@ TEST_F(Window, LoadsTheVisualStyleFromTheSystemFolderOnly) {
     wchar_t system[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     EXPECT_EQ(_wcsnicmp(path, system, length), 0) << "loaded from " << path << " not " << system;
+}
+
+// The road of Windows 7 without the default DLL directories: the full path in the system
+// folder, never a file of the same name beside the program (one is planted beside this one).
+TEST(DllSearch, WithoutDefaultDirectoriesLoadsByFullPathFromTheSystemFolder) {
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    for (const wchar_t* name : {L"uxtheme.dll", L"msimg32.dll"}) {
+        const HMODULE module = forms::win32::load_system_library_by_path(name);
+        ASSERT_NE(module, nullptr) << name;
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(module, path, MAX_PATH);
+        EXPECT_EQ(_wcsnicmp(path, system, length), 0) << "loaded from " << path;
+        FreeLibrary(module);
+    }
+    for (const wchar_t* name : {L"", L"..\\uxtheme.dll", L"sub/uxtheme.dll"}) {
+        EXPECT_EQ(forms::win32::load_system_library_by_path(name), nullptr) << name;
+    }
 }
 
 } // namespace

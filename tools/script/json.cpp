@@ -7,6 +7,12 @@
 namespace script {
 namespace {
 
+class StringOut final : public JsonOut {
+  public:
+    void write(std::string_view piece) override { text += piece; }
+    std::string text;
+};
+
 void append_escape(std::string& out, unsigned unit) {
     static constexpr char hex[] = "0123456789abcdef";
     out += "\\u";
@@ -26,15 +32,24 @@ std::string numero_text(double value) {
     return std::string(buffer, result.ptr);
 }
 
-} // namespace
+// Runs of plain text go out in pieces of at most this many code units.
+constexpr std::size_t piece_units = 16384;
 
-std::string json_string(std::u16string_view text) {
-    std::string out = "\"";
+void write_string(JsonOut& out, std::u16string_view text) {
+    out.write("\"");
     std::size_t run_start = 0;
+    std::string escaped;
     auto flush = [&](std::size_t end) {
-        out += rtl::to_utf8(text.substr(run_start, end - run_start));
+        if (end > run_start) {
+            out.write(rtl::to_utf8(text.substr(run_start, end - run_start)));
+        }
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i - run_start >= piece_units) {
+            // Never inside a pair: the loop steps over a pair whole.
+            flush(i);
+            run_start = i;
+        }
         const char16_t c = text[i];
         const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
                           text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
@@ -44,41 +59,69 @@ std::string json_string(std::u16string_view text) {
         }
         if (c == u'"' || c == u'\\' || c < 0x20 || is_surrogate(c)) {
             flush(i);
+            escaped.clear();
             if (c == u'"') {
-                out += "\\\"";
+                escaped = "\\\"";
             } else if (c == u'\\') {
-                out += "\\\\";
+                escaped = "\\\\";
             } else {
-                append_escape(out, c);
+                append_escape(escaped, c);
             }
+            out.write(escaped);
             run_start = i + 1;
         }
     }
     flush(text.size());
-    out += '"';
-    return out;
+    out.write("\"");
+}
+
+void write_outcome(JsonOut& out, std::u16string_view display, std::u16string_view operador,
+                   double numero, bool concatenar, const std::vector<Box>& boxes,
+                   const std::optional<std::u16string>& clipboard) {
+    out.write("{\"display\": ");
+    write_string(out, display);
+    out.write(", \"operador\": ");
+    write_string(out, operador);
+    out.write(", \"numero\": \"" + numero_text(numero) + "\", \"concatenar\": ");
+    out.write(concatenar ? "true" : "false");
+    out.write(", \"boxes\": [");
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& box = boxes[i];
+        out.write(i == 0 ? "" : ", ");
+        out.write("{\"kind\": \"");
+        out.write(box.kind == Box::Kind::message ? "message" : "error");
+        out.write("\", \"text\": ");
+        write_string(out, box.text);
+        out.write("}");
+    }
+    out.write("]");
+    // Only once a script has put text there, so that every other line stays as it was.
+    if (clipboard) {
+        out.write(", \"clipboard\": ");
+        write_string(out, *clipboard);
+    }
+    out.write("}");
+}
+
+} // namespace
+
+std::string json_string(std::u16string_view text) {
+    StringOut out;
+    write_string(out, text);
+    return std::move(out.text);
 }
 
 std::string to_json(const Outcome& outcome) {
-    std::string out = "{\"display\": " + json_string(outcome.display) +
-                      ", \"operador\": " + json_string(outcome.operador) + ", \"numero\": \"" +
-                      numero_text(outcome.numero) +
-                      "\", \"concatenar\": " + (outcome.concatenar ? "true" : "false") +
-                      ", \"boxes\": [";
-    for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
-        const Box& box = outcome.boxes[i];
-        out += i == 0 ? "" : ", ";
-        out += "{\"kind\": \"";
-        out += box.kind == Box::Kind::message ? "message" : "error";
-        out += "\", \"text\": " + json_string(box.text) + "}";
-    }
-    out += "]";
-    // Only once a script has put text there, so that every other line stays as it was.
-    if (outcome.clipboard) {
-        out += ", \"clipboard\": " + json_string(*outcome.clipboard);
-    }
-    out += "}";
-    return out;
+    StringOut out;
+    write_outcome(out, outcome.display, outcome.operador, outcome.numero, outcome.concatenar,
+                  outcome.boxes, outcome.clipboard);
+    return std::move(out.text);
+}
+
+void write_json(JsonOut& out, const HeadlessCalculator& calculator) {
+    const TQuantora& form = calculator.form();
+    write_outcome(out, form.edtvalor->text(), form.estado_operador(), form.estado_numero(),
+                  form.estado_concatenar(), calculator.boxes(), calculator.clipboard().content);
 }
 
 std::string to_json(const ScriptError& error) {

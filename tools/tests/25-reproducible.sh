@@ -2,9 +2,8 @@
 # Quantora.exe is reproducible: built from scratch in two folders of different names, the two
 # program files are the same byte for byte, so anyone can check a published Quantora.exe
 # against the source it claims.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-jobs=$(nproc)
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 work=build/reproducible
 rm -rf "$work"
 for folder in first another-build-folder; do

@@ -3,8 +3,8 @@
 # in the software extended type, as a Windows program in each (the shipped program computes in
 # the software type) and on ARM64: the same arithmetic, conversions and output.
 # Feeds every build one set of random scripts.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 native=build/native/tools/script/quantora-script
 windows=build/mingw/tools/script/quantora-script.exe
 [ -x "$native" ] || { cmake --preset native >/dev/null && cmake --build --preset native --target quantora-script; }
@@ -35,7 +35,7 @@ cat >> "$work/random.in" <<'SCRIPTS'
 SCRIPTS
 
 "$native" < "$work/random.in" > "$work/native.out"
-export QUANTORA_WINEPREFIX=$PWD/build/wineprefix-tests QUANTORA_WINE_MANAGED=N
+source tools/wine-env.sh tests
 trap 'tools/wine-server stop' EXIT
 tools/wine-server start
 tools/wine-run "$windows" < "$work/random.in" > "$work/windows.out"

@@ -4,8 +4,8 @@
 # window manager restarts, the display checked against the scripted tool, every session
 # closed by Alt+F4. About a minute by default.
 # Usage: tools/tests/48-soak.sh [--minutes M] [--seed N]   (also QUANTORA_SOAK_MINUTES, _SEED)
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 minutes=${QUANTORA_SOAK_MINUTES:-1}
 seed=${QUANTORA_SOAK_SEED:-1}
 while [ $# -gt 0 ]; do
@@ -17,7 +17,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" --target quantora quantora-script
+cmake --build --preset linux -j "$jobs" --target quantora quantora-script
 cc -O1 -Wall -Wextra -Werror -o build/linux/late_owner tests/gtk/late_owner.c -lX11
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT

@@ -2,11 +2,11 @@
 # A bounded libFuzzer run of each target side by side, seeded from the repository's corpus
 # (fuzz/corpus/): no crash, no sanitizer report, no fault found by a target's own checks, no
 # input slower than the per-input limit. QUANTORA_FUZZ_SECONDS sets the length of each run.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 seconds=${QUANTORA_FUZZ_SECONDS:-60}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "$jobs"
 
 work=build/fuzz/run
 rm -rf "$work"

@@ -2,11 +2,11 @@
 # The scripted tool once under valgrind memcheck, built without sanitizers: no invalid access,
 # no use of uninitialised memory, no leak. Valgrind computes x87 arithmetic in 64-bit doubles,
 # so the answers are not compared here (the other stages check them).
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tools/tests/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 command -v valgrind >/dev/null || { echo "valgrind is missing (tools/install-deps.sh)" >&2; exit 1; }
 cmake --preset valgrind >/dev/null
-cmake --build --preset valgrind -j "$(nproc)" --target quantora-script
+cmake --build --preset valgrind -j "$jobs" --target quantora-script
 
 work=build/valgrind/memcheck
 mkdir -p "$work"

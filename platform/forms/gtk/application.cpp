@@ -129,16 +129,60 @@ void Application::pass_on(GdkEvent* event, gpointer) noexcept {
     gtk_main_do_event(event);
 }
 
+namespace {
+
+// Alt+F4, which closes the active window where the compositor leaves the key to its clients
+// (weston); a window manager that takes it for itself never passes it on.
+bool is_close_key(const GdkEvent* event) noexcept {
+    if (event->type != GDK_KEY_PRESS) {
+        return false;
+    }
+    const GdkEventKey& key = event->key;
+    const guint modifiers = key.state & static_cast<guint>(gtk_accelerator_get_default_mod_mask());
+    const guint shift = GDK_SHIFT_MASK;
+    return (key.keyval == GDK_KEY_F4 || key.keyval == GDK_KEY_KP_F4) &&
+           (modifiers & ~shift) == static_cast<guint>(GDK_MOD1_MASK);
+}
+
+// A release of the left button on the close button of the title bar that GTK draws itself
+// (client-side decorations, as under Wayland) of the window.
+bool is_close_button_click(const GdkEvent* event, const GtkWidget* window) noexcept {
+    if (event->type != GDK_BUTTON_RELEASE || event->button.button != 1) {
+        return false;
+    }
+    GtkWidget* widget = gtk_get_event_widget(const_cast<GdkEvent*>(event));
+    if (!widget || !GTK_IS_BUTTON(widget) || gtk_widget_get_toplevel(widget) != window) {
+        return false;
+    }
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    return gtk_style_context_has_class(style, "titlebutton") &&
+           gtk_style_context_has_class(style, "close");
+}
+
+} // namespace
+
 void Application::dispatch(GdkEvent* event, gpointer self) noexcept {
     auto* application = static_cast<Application*>(self);
-    // While a box is up, GTK keeps every event of other windows from the box's modal grab,
-    // a request to close the main window among them: that one still ends the program.
-    if (event->type == GDK_DELETE && application->dialogs_.box_up()) {
-        const FormWindow* main = application->main_window();
-        if (main && event->any.window == gtk_widget_get_window(GTK_WIDGET(main->window()))) {
+    const FormWindow* main = application->main_window();
+    GtkWidget* main_widget = main ? GTK_WIDGET(main->window()) : nullptr;
+    const GdkWindow* main_native = main_widget ? gtk_widget_get_window(main_widget) : nullptr;
+    if (application->dialogs_.box_up()) {
+        // GTK keeps every event of other windows from the box's modal grab, a request to
+        // close the main window among them (its window manager's, or a click on the close
+        // button of the title bar that GTK draws): that one still ends the program.
+        if ((event->type == GDK_DELETE && main_native && event->any.window == main_native) ||
+            (main_widget && is_close_button_click(event, main_widget))) {
             application->close();
             return;
         }
+        // Alt+F4 closes the box, as its OK button does: the grab gives the box every key.
+        if (is_close_key(event)) {
+            application->dialogs_.close_box();
+            return;
+        }
+    } else if (is_close_key(event) && main_native && event->any.window == main_native) {
+        application->close();
+        return;
     }
     gtk_main_do_event(event);
 }

@@ -1,5 +1,8 @@
 #include "forms/gtk/button_painter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace forms::gtk {
 namespace {
 
@@ -27,6 +30,46 @@ bool lookup(GtkStyleContext* style, const char* name, GdkRGBA& colour) noexcept 
     return gtk_style_context_lookup_color(style, name, &colour) != FALSE;
 }
 
+// Relative luminance of an sRGB colour, as accessibility guidelines define it.
+double luminance(const GdkRGBA& colour) noexcept {
+    const auto linear = [](double c) {
+        c = std::clamp(c, 0.0, 1.0);
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) +
+           0.0722 * linear(colour.blue);
+}
+
+double contrast(const GdkRGBA& a, const GdkRGBA& b) noexcept {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A frame's colour that stands out from the face by at least 3:1: the wanted one where it
+// does, else the least mix of it with the text's colour that does (the text's colour stands
+// out from the face in any usable theme), else black or white, whichever stands out more.
+// The aim is a little above 3 so that eight bits a channel still give 3.
+GdkRGBA legible(const GdkRGBA& wanted, const GdkRGBA& text, const GdkRGBA& face) noexcept {
+    constexpr double aim = 3.1;
+    if (contrast(wanted, face) >= aim) {
+        return wanted;
+    }
+    constexpr int steps = 32;
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const GdkRGBA mixed{wanted.red + (text.red - wanted.red) * t,
+                            wanted.green + (text.green - wanted.green) * t,
+                            wanted.blue + (text.blue - wanted.blue) * t, 1.0};
+        if (contrast(mixed, face) >= aim) {
+            return mixed;
+        }
+    }
+    const GdkRGBA black{0.0, 0.0, 0.0, 1.0};
+    const GdkRGBA white{1.0, 1.0, 1.0, 1.0};
+    return contrast(black, face) >= contrast(white, face) ? black : white;
+}
+
 } // namespace
 
 ButtonColours theme_button_colours(GtkWidget* widget) noexcept {
@@ -36,6 +79,10 @@ ButtonColours theme_button_colours(GtkWidget* widget) noexcept {
     lookup(style, "theme_fg_color", colours.text);
     lookup(style, "theme_selected_bg_color", colours.hot);
     colours.face.alpha = 1.0;
+    colours.text.alpha = 1.0;
+    colours.hot.alpha = 1.0;
+    colours.hot = legible(colours.hot, colours.text, colours.face);
+    colours.pressed = legible(shade(colours.face, 0.3), colours.text, colours.face);
     return colours;
 }
 
@@ -55,7 +102,7 @@ void draw_button(cairo_t* cr, const Bounds& bounds, ButtonState state, const But
     fill(cr, colours.face, x, y, w, h);
     int shift = 0;
     if (state == ButtonState::pressed) {
-        frame(cr, x, y, w, h, dark, dark);
+        frame(cr, x, y, w, h, colours.pressed, colours.pressed);
         frame(cr, x + 1, y + 1, w - 2, h - 2, shadow, shadow);
         shift = 1;
     } else {

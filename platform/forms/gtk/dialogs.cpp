@@ -55,6 +55,16 @@ void MessageDialogs::close_all() noexcept {
     }
 }
 
+bool MessageDialogs::is_box(const GdkWindow* window) const noexcept {
+    return open_ && window && gtk_widget_get_window(open_) == window;
+}
+
+void MessageDialogs::close_box() noexcept {
+    if (open_) {
+        gtk_window_close(GTK_WINDOW(open_));
+    }
+}
+
 void MessageDialogs::show_message(const std::u16string& title, const std::u16string& text) {
     show(title, text, GTK_MESSAGE_OTHER);
 }

@@ -24,6 +24,10 @@ class MessageDialogs final : public Dialogs {
     // program is ending.
     void close_all() noexcept;
     bool box_up() const noexcept { return open_ != nullptr; }
+    // Whether the window is a box that is up.
+    bool is_box(const GdkWindow* window) const noexcept;
+    // Asks the innermost box up to close, as the window manager's close does (Alt+F4).
+    void close_box() noexcept;
 
     std::function<void()> on_box_opened;
     std::function<void()> on_box_closed;

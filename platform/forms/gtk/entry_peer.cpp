@@ -8,7 +8,7 @@ namespace forms::gtk {
 namespace {
 
 // The number of characters (code points) in the first units of a UTF-16 text.
-gint characters_in(const std::u16string& text, std::size_t units) noexcept {
+gint characters_in(std::u16string_view text, std::size_t units) noexcept {
     gint count = 0;
     for (std::size_t i = 0; i < units && i < text.size(); ++i) {
         const char16_t unit = text[i];
@@ -65,7 +65,8 @@ void EntryPeer::detach() noexcept {
 
 void EntryPeer::on_changed(GtkEditable*, gpointer self) noexcept {
     auto* peer = static_cast<EntryPeer*>(self);
-    if (!peer->writing_) {
+    // A window moved over the text changes no text.
+    if (!peer->writing_ && display_revision(peer->entry_) != peer->revision_) {
         peer->stale_ = true;
     }
 }
@@ -73,10 +74,23 @@ void EntryPeer::on_changed(GtkEditable*, gpointer self) noexcept {
 const std::u16string& EntryPeer::text() const {
     if (stale_) {
         // GTK's text is UTF-8 that it has checked.
-        shown_ = rtl::from_utf8(gtk_entry_get_text(entry_)).value_or(std::u16string());
+        shown_ = rtl::from_utf8(display_text(entry_)).value_or(std::u16string());
+        release_spare(shown_);
+        revision_ = display_revision(entry_);
         stale_ = false;
     }
     return shown_;
+}
+
+void EntryPeer::release_spare(std::u16string& text) noexcept {
+    // A long text's storage goes once a short one takes its place.
+    if (text.capacity() > 4096 && text.size() < text.capacity() / 4) {
+        try {
+            text.shrink_to_fit();
+        } catch (...) {
+            // No room for the smaller copy: the larger one stays.
+        }
+    }
 }
 
 void EntryPeer::write(const std::u16string& text) {
@@ -85,6 +99,8 @@ void EntryPeer::write(const std::u16string& text) {
     show_text(entry_, utf8); // one change as a reader hears it, the caret at the end
     writing_ = false;
     shown_ = text;
+    release_spare(shown_);
+    revision_ = display_revision(entry_);
     stale_ = false;
 }
 
@@ -99,31 +115,51 @@ void EntryPeer::append_text(std::u16string_view tail) {
     if (tail.empty()) {
         return;
     }
-    std::u16string whole = text();
-    whole += tail;
     // Only the tail goes in: the entry keeps the rest of its text as it is.
     const std::string utf8 = rtl::to_utf8(tail);
-    // At the end by its number: the entry's accessible reports the insertion at the position
-    // given, and at -1 a reader would be told of an insertion of nothing.
-    auto position = static_cast<gint>(gtk_entry_buffer_get_length(gtk_entry_get_buffer(entry_)));
+    text();
+    shown_ += tail; // may throw: nothing is shown yet
     writing_ = true;
-    gtk_editable_insert_text(GTK_EDITABLE(entry_), utf8.data(), static_cast<gint>(utf8.size()),
-                             &position);
-    gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
+    append_to_display(entry_, utf8);
     writing_ = false;
-    shown_ = std::move(whole);
+    revision_ = display_revision(entry_);
     stale_ = false;
 }
 
-Selection EntryPeer::selection() const {
-    gint start = 0;
-    gint end = 0;
-    if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(entry_), &start, &end)) {
-        start = end = gtk_editable_get_position(GTK_EDITABLE(entry_));
+void EntryPeer::replace(Selection run, std::u16string_view with) {
+    const std::u16string& current = text();
+    const std::size_t end = run.start + run.length;
+    const bool splits_pair = run.start > 0 && run.start < current.size() &&
+                             current[run.start - 1] >= 0xD800 && current[run.start - 1] <= 0xDBFF &&
+                             current[run.start] >= 0xDC00 && current[run.start] <= 0xDFFF;
+    if (with.empty() && end == current.size() && !splits_pair) {
+        // The end cut off, as show_text would cut it, counted over the run alone: a Backspace
+        // costs no pass over the text.
+        const gint removed =
+            characters_in(std::u16string_view(current).substr(run.start), run.length);
+        writing_ = true;
+        cut_display_end(entry_, static_cast<guint>(removed));
+        writing_ = false;
+        shown_.erase(run.start);
+        release_spare(shown_);
+        revision_ = display_revision(entry_);
+        return;
     }
+    // Edited in place; until it is shown, the entry holds the truth.
+    stale_ = true;
+    shown_.replace(run.start, run.length, with);
+    write(shown_);
+}
+
+Selection EntryPeer::selection() const {
+    guint anchor = 0;
+    guint caret = 0;
+    display_selection(entry_, anchor, caret);
+    const auto start = static_cast<gint>(anchor < caret ? anchor : caret);
+    const auto end = static_cast<gint>(anchor < caret ? caret : anchor);
     const std::u16string& whole = text();
-    const std::size_t from = units_before(whole, start < end ? start : end);
-    const std::size_t to = units_before(whole, start < end ? end : start);
+    const std::size_t from = units_before(whole, start);
+    const std::size_t to = units_before(whole, end);
     return {from, to - from};
 }
 
@@ -132,7 +168,7 @@ void EntryPeer::select(Selection selection) {
     const gint start = characters_in(whole, selection.start);
     const gint end = characters_in(whole, selection.start + selection.length);
     // The caret (the bound GTK moves) at the end of the run.
-    gtk_editable_select_region(GTK_EDITABLE(entry_), start, end);
+    display_select(entry_, static_cast<guint>(start), static_cast<guint>(end));
 }
 
 } // namespace forms::gtk

@@ -26,12 +26,14 @@ class EntryPeer final : public EditPeer {
     const std::u16string& text() const override;
     void set_text(const std::u16string& text) override;
     void append_text(std::u16string_view tail) override;
+    void replace(Selection run, std::u16string_view with) override;
     Selection selection() const override;
     void select(Selection selection) override;
 
   private:
     static void on_changed(GtkEditable* editable, gpointer self) noexcept;
     void write(const std::u16string& text);
+    static void release_spare(std::u16string& text) noexcept;
 
     Edit& edit_;
     GtkEntry* entry_; // we don't own it: its parent does
@@ -39,6 +41,7 @@ class EntryPeer final : public EditPeer {
     bool attached_ = false;
     bool writing_ = false;
     mutable bool stale_ = false;
+    mutable guint64 revision_ = 0; // of the entry's text that shown_ holds
     mutable std::u16string shown_;
 };
 

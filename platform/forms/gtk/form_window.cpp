@@ -1,5 +1,7 @@
 #include "forms/gtk/form_window.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "forms/gtk/accessible.h"
 #include "forms/gtk/display_entry.h"
-#include "forms/gtk/entry_buffer.h"
 #include "forms/gtk/frame_extents.h"
 #include "forms/gtk/key_codes.h"
 #include "forms/scaling.h"
@@ -83,9 +84,6 @@ FormWindow::FormWindow(Form& form, SystemClipboard& clipboard)
     if (display_) {
         entry_ = display_entry_new();
         gtk_entry_set_width_chars(GTK_ENTRY(entry_), 1);
-        GtkEntryBuffer* buffer = unlimited_entry_buffer_new();
-        gtk_entry_set_buffer(GTK_ENTRY(entry_), buffer);
-        g_object_unref(buffer);
         // Text reaches the display by typing, its context menu and the clipboard keys only,
         // as in the layout's own system: no dropped text, no emoji chooser.
         gtk_drag_dest_unset(entry_);
@@ -235,16 +233,28 @@ void FormWindow::style_entry() {
     if (!entry_) {
         return;
     }
-    // The theme's entry, cut to the layout's rectangle: no minimum height of its own, a thin
-    // margin and the form's font.
-    const std::string css = "entry { min-height: 0; min-width: 0; padding: 0 2px; margin: 0; "
-                            "border-radius: 0; font-family: \"" +
-                            typeface_->family() +
-                            "\"; font-size: " + std::to_string(typeface_->pixels()) + "px; }";
+    // The theme's entry, cut to the layout's rectangle (no minimum height of its own) in the
+    // form's font, with its text where the layout's own edit box puts it: inside the sunken
+    // frame's two pixels and one more, the font's margin left and right, the baseline where
+    // that box's line has it. The theme's border is part of those pixels. The text's area is
+    // exactly one line high, so that the entry does not centre it again.
+    GtkStyleContext* style = gtk_widget_get_style_context(entry_);
+    GtkBorder border{};
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    constexpr int inset = 3;
+    const int left = std::max(0, inset + typeface_->edit_margin() - border.left);
+    const int right = std::max(0, inset + typeface_->edit_margin() - border.right);
+    const int top = std::max(0, inset + typeface_->line_drop() - border.top);
+    const int bottom = std::max(0, display_->bounds().height - border.top - top -
+                                       typeface_->line_height() - border.bottom);
+    const std::string css =
+        "entry { min-height: 0; min-width: 0; margin: 0; padding: " + std::to_string(top) + "px " +
+        std::to_string(right) + "px " + std::to_string(bottom) + "px " + std::to_string(left) +
+        "px; border-radius: 0; font-family: \"" + typeface_->family() +
+        "\"; font-size: " + std::to_string(typeface_->pixels()) + "px; }";
     if (!entry_style_) {
         entry_style_ = gtk_css_provider_new();
-        gtk_style_context_add_provider(gtk_widget_get_style_context(entry_),
-                                       GTK_STYLE_PROVIDER(entry_style_),
+        gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(entry_style_),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     gtk_css_provider_load_from_data(entry_style_, css.c_str(), -1, nullptr);
@@ -313,8 +323,12 @@ void FormWindow::draw_area(cairo_t* cr) noexcept {
 }
 
 void FormWindow::draw_keypad(cairo_t* cr) {
+    // The area's own rectangle, not the whole clip: where GTK draws the title bar itself
+    // (Wayland), the clip can take in the toplevel's decorations.
+    const ScaledLayout& scaled = view_.layout();
     gdk_cairo_set_source_rgba(cr, &colours_.face);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, scaled.client_width, scaled.client_height);
+    cairo_fill(cr);
     const ButtonSet& buttons = view_.buttons();
     if (captions_.size() != static_cast<std::size_t>(buttons.size())) {
         return;
@@ -542,7 +556,9 @@ void FormWindow::on_realize(GtkWidget* widget, gpointer self) noexcept {
     auto* window = static_cast<FormWindow*>(self);
     GdkWindow* native = gtk_widget_get_window(widget);
     gtk_im_context_set_client_window(window->im_, native);
-    if (window->form_.layout().settings.system_menu_only) {
+    // The window manager's hints, for X11's alone: where GTK draws the title bar itself it
+    // follows the window's own settings (not resizable, its close button).
+    if (window->form_.layout().settings.system_menu_only && GDK_IS_X11_WINDOW(native)) {
         // A title bar with the window menu and the close box: no minimise, no maximise.
         gdk_window_set_functions(native,
                                  static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));

@@ -39,13 +39,18 @@ int font_units_to_pixels(long units, long pixels, long units_per_em) noexcept {
     return static_cast<int>((2 * units * pixels + units_per_em) / (2 * units_per_em));
 }
 
-// The height of a line as the layout's system measures it, from the ascent and descent that
-// the font gives for clipping (OS/2's Windows ascent and descent), each rounded on its own;
-// 0 when the font gives none.
-int clipping_height(PangoFont* font, int pixels) noexcept {
+struct LineMetrics {
+    int ascent = 0;
+    int height = 0;
+};
+
+// A line as the layout's system measures it, from the ascent and descent that the font gives
+// for clipping (OS/2's Windows ascent and descent), each rounded on its own; zero when the
+// font gives none.
+LineMetrics clipping_metrics(PangoFont* font, int pixels) noexcept {
     hb_font_t* shaped = pango_font_get_hb_font(font); // the font owns it
     if (!shaped) {
-        return 0;
+        return {};
     }
     hb_face_t* face = hb_font_get_face(shaped);
     const unsigned units_per_em = hb_face_get_upem(face);
@@ -58,11 +63,34 @@ int clipping_height(PangoFont* font, int pixels) noexcept {
                            unscaled, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_DESCENT, &descent);
     hb_font_destroy(unscaled);
     if (!known || units_per_em == 0) {
-        return 0;
+        return {};
     }
     const long em = static_cast<long>(units_per_em);
-    return font_units_to_pixels(ascent < 0 ? -ascent : ascent, pixels, em) +
-           font_units_to_pixels(descent < 0 ? -descent : descent, pixels, em);
+    const int above = font_units_to_pixels(ascent < 0 ? -ascent : ascent, pixels, em);
+    return {above, above + font_units_to_pixels(descent < 0 ? -descent : descent, pixels, em)};
+}
+
+// A line of the letters A-Z and a-z as Pango lays it out: its width, its height and its
+// baseline, in whole pixels (the height rounded up).
+struct LetterLine {
+    int width = 0;
+    int height = 0;
+    int baseline = 0;
+};
+
+LetterLine letter_line(PangoContext* context, const PangoFontDescription* description) noexcept {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, letters, -1);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    LetterLine line;
+    line.width = PANGO_PIXELS(logical.width);
+    line.height = PANGO_PIXELS_CEIL(logical.height);
+    line.baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
+    g_object_unref(layout);
+    return line;
 }
 
 } // namespace
@@ -88,10 +116,13 @@ Typeface::Typeface(GtkWidget* widget, const std::string& face, int pixels) : pix
         pango_font_description_set_family(description_, family_.c_str());
         font = pango_context_load_font(context, description_);
     }
+    LineMetrics clipping;
     if (font) {
-        text_height_ = clipping_height(font, pixels);
+        clipping = clipping_metrics(font, pixels);
+        text_height_ = clipping.height;
         g_object_unref(font);
     }
+    const LetterLine line = letter_line(context, description_);
     if (text_height_ <= 0) {
         // A font without those figures: Pango's own line metrics.
         PangoFontMetrics* metrics = pango_context_get_metrics(context, description_, nullptr);
@@ -106,6 +137,11 @@ Typeface::Typeface(GtkWidget* widget, const std::string& face, int pixels) : pix
     if (text_height_ <= 0) {
         text_height_ = pixels;
     }
+    // The average as the layout's system takes it: the letters' width over 26, plus one,
+    // halved in whole pixels; the margin is half of that.
+    edit_margin_ = (line.width / 26 + 1) / 2 / 2;
+    line_height_ = line.height;
+    line_drop_ = clipping.height > 0 ? clipping.ascent - line.baseline : 0;
 }
 
 Typeface::~Typeface() {

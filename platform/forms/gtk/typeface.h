@@ -31,6 +31,13 @@ class Typeface {
     int text_height() const noexcept { return text_height_; }
     // An edit box's height for this font: its text and the sunken frame with its margin.
     int edit_height() const noexcept { return text_height_ + edit_frame_height; }
+    // The margin that an edit box keeps left and right of its text in this font, as the
+    // layout's system gives it: half the average width of the letters A-Z and a-z.
+    int edit_margin() const noexcept { return edit_margin_; }
+    // A line of Pango's in this font: its height in whole pixels, and how far below the top of
+    // a line of the layout's system it starts so that the two baselines meet.
+    int line_height() const noexcept { return line_height_; }
+    int line_drop() const noexcept { return line_drop_; }
 
     static constexpr int edit_frame_height = 8;
 
@@ -39,6 +46,9 @@ class Typeface {
     std::string family_;
     int pixels_ = 0;
     int text_height_ = 0;
+    int edit_margin_ = 0;
+    int line_height_ = 0;
+    int line_drop_ = 0;
 };
 
 } // namespace forms::gtk

@@ -1,5 +1,7 @@
 #include "forms/win32/accessibility_libraries.h"
 
+#include "forms/win32/dll_search.h"
+
 namespace forms::win32 {
 namespace {
 
@@ -10,9 +12,9 @@ template <class F> bool find(HMODULE module, const char* name, F& function) noex
 }
 
 bool load(AccessibilityLibraries& l) noexcept {
-    const HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    const HMODULE ole32 = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    const HMODULE oleaut32 = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const HMODULE oleacc = load_system_library(L"oleacc.dll");
+    const HMODULE ole32 = load_system_library(L"ole32.dll");
+    const HMODULE oleaut32 = load_system_library(L"oleaut32.dll");
     return oleacc && ole32 && oleaut32 &&
            find(oleacc, "LresultFromObject", l.lresult_from_object) &&
            find(oleacc, "AccessibleObjectFromWindow", l.accessible_object_from_window) &&

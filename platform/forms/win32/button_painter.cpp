@@ -2,6 +2,7 @@
 
 #include <vsstyle.h>
 
+#include "forms/win32/dll_search.h"
 #include "forms/win32/wide.h"
 
 namespace forms::win32 {
@@ -14,8 +15,7 @@ template <class F> F procedure(HMODULE module, const char* name) noexcept {
 
 } // namespace
 
-ButtonPainter::ButtonPainter() noexcept
-    : uxtheme_(LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+ButtonPainter::ButtonPainter() noexcept : uxtheme_(load_system_library(L"uxtheme.dll")) {
     if (!uxtheme_) {
         return;
     }

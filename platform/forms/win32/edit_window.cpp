@@ -118,7 +118,7 @@ void EditWindow::set_text(const std::u16string& text) {
         if (kept == current.size() && kept == text.size()) {
             return;
         }
-        replace_from(kept, std::u16string_view(text).substr(kept));
+        replace_from(kept, current.size(), text.substr(kept));
     }
     shown_ = text;
 }
@@ -134,9 +134,30 @@ void EditWindow::append_text(std::u16string_view tail) {
         write_whole(whole);
         shown_ = std::move(whole);
     } else {
-        replace_from(current.size(), tail);
+        replace_from(current.size(), current.size(), std::u16string(tail));
         shown_ += tail;
     }
+}
+
+void EditWindow::replace(Selection run, std::u16string_view with) {
+    if (!handle_) {
+        return;
+    }
+    const std::u16string& current = this->text();
+    const std::size_t size = current.size() - run.length + with.size();
+    if (size <= whole_write_limit) {
+        std::u16string whole = current;
+        whole.replace(run.start, run.length, with);
+        write_whole(whole);
+        shown_ = std::move(whole);
+        return;
+    }
+    // Only what follows the run's start is written again: after a Backspace, nothing.
+    std::u16string tail(with);
+    tail.append(current, run.start + run.length);
+    const std::size_t end = current.size();
+    shown_.replace(run.start, run.length, with); // may throw: nothing is shown yet
+    replace_from(run.start, end, tail);
 }
 
 Selection EditWindow::selection() const {
@@ -171,14 +192,12 @@ void EditWindow::write_whole(const std::u16string& text) {
     SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }
 
-void EditWindow::replace_from(std::size_t start, std::u16string_view tail) {
+void EditWindow::replace_from(std::size_t start, std::size_t end, const std::u16string& tail) {
     const Writing writing(writing_);
     // The EDIT keeps its scroll offset and scrolls only to keep the caret, now at the end, in
     // view: right for a text longer than the box, which is shown by its end.
-    const std::u16string replacement(tail);
-    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(start),
-                 static_cast<LPARAM>(shown_.size()));
-    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide(replacement)));
+    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide(tail)));
     SendMessageW(handle_, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
 }

@@ -33,6 +33,7 @@ class EditWindow final : public EditPeer {
     // left to undo and the text counts as unmodified, as after WM_SETTEXT.
     void set_text(const std::u16string& text) override;
     void append_text(std::u16string_view tail) override;
+    void replace(Selection run, std::u16string_view with) override;
     Selection selection() const override;
     void select(Selection selection) override;
     // Moves the EDIT to the Edit's bounds, drawn in the font (after a change of resolution).
@@ -49,7 +50,8 @@ class EditWindow final : public EditPeer {
                                       LPARAM lparam) noexcept;
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
     void write_whole(const std::u16string& text);
-    void replace_from(std::size_t start, std::u16string_view tail);
+    // Replaces the EDIT's units from start to end (the end of its text) by tail.
+    void replace_from(std::size_t start, std::size_t end, const std::u16string& tail);
 
     FormWindow& form_; // we don't own it: the form's window owns us
     Edit& edit_;       // we don't own it: the form owns its controls
