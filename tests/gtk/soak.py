@@ -38,17 +38,21 @@ class Failure(Exception):
     pass
 
 
-def run(*command, check=True, timeout=20, raw=False):
+def run(*command, check=True, timeout=20):
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             stdin=subprocess.DEVNULL, timeout=timeout, text=True,
                             encoding="utf-8", errors="replace")
     if check and result.returncode != 0:
         raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
-    return result.stdout if raw else result.stdout.strip()
+    return result.stdout.strip()
 
 
 def clipboard_text():
-    return run("timeout", "5", "xclip", "-o", "-selection", "clipboard", check=False, raw=True)
+    # Bytes, decoded here: text mode would turn a CR LF of the clipboard's into LF.
+    result = subprocess.run(["timeout", "5", "xclip", "-o", "-selection", "clipboard"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            stdin=subprocess.DEVNULL, timeout=20, check=False)
+    return result.stdout.decode("utf-8", errors="replace")
 
 
 def xdotool(*args, check=True):
@@ -159,8 +163,13 @@ class Soak:
             self.script += token
             outcome = self.tool.outcome(self.script)
             if len(outcome["boxes"]) > self.boxes:
+                # One input can bring up several boxes, each after the one before has gone
+                # (a handler's own message, then its failure's).
+                for _ in range(len(outcome["boxes"]) - self.boxes):
+                    self.handle_box()
                 self.boxes = len(outcome["boxes"])
-                self.handle_box()
+                if self.active() != self.xid:
+                    self.activate()
                 return
 
     def handle_box(self):
@@ -179,9 +188,7 @@ class Soak:
         # The window manager names the box active before the X focus is there.
         wait(lambda: xdotool("getwindowfocus", check=False) == box, "the box had the focus")
         xdotool("key", how)
-        wait(lambda: not self.box(), f"the box went on {how}")
-        if self.active() != self.xid:
-            self.activate()
+        wait(lambda: box not in self.windows(), f"the box went on {how}")
 
     def read_display(self):
         marker = f"not copied {self.random.random()}"
