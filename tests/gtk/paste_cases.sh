@@ -3,7 +3,7 @@
 # answered within a second is given up and the keys run then. Sourced by e2e.sh, whose
 # helpers these cases use.
 # shellcheck shell=bash
-paste_cases=(late_owner_300ms late_owner_2s owner_never_answers)
+paste_cases=(late_owner_300ms late_owner_2s owner_never_answers late_owner_box)
 
 # own_clipboard TEXT DELAY_MS|never: the X clipboard, owned by a client that answers late.
 # It answers what it was asked before the next owner took over, then ends (within a minute).
@@ -61,6 +61,16 @@ paste_case() {
         xdotool key alt+F4
         wait_exit
         [ "$status" = 0 ] || fail "exit status $status, not 0"
+        ;;
+    late_owner_box)
+        # A key run after the paste brings up a box (in C the decimal separator is ".", so
+        # "1,50" is no number): Return closes it, and the window takes keys again.
+        paste_then_type 1,5 300 '0*3'
+        wait_box "'1,50' is not a valid floating point value."
+        dismiss_box
+        xdotool key Escape
+        xdotool type --delay 20 42
+        expect_display 42
         ;;
     *) return 1 ;;
     esac
