@@ -66,6 +66,9 @@ class GlobalText {
 constexpr UINT answer_message = WM_APP + 0x200;
 constexpr UINT_PTR give_up_timer = 0x5057;
 
+constexpr const char* busy =
+    "The clipboard is held by a program that does not answer. Try again when it does.";
+
 struct Answer {
     std::uint64_t read = 0;
     std::optional<std::u16string> text;
@@ -98,6 +101,9 @@ std::optional<std::u16string> read_text(HWND owner) {
 } // namespace
 
 std::optional<std::u16string> SystemClipboard::text() {
+    if (*reading_) {
+        throw std::runtime_error(busy);
+    }
     return read_text(owner_);
 }
 
@@ -105,14 +111,18 @@ void SystemClipboard::read_for_paste(TextHandler paste) {
     if (!owner_) {
         throw std::runtime_error("The clipboard could not be opened");
     }
+    if (*reading_) {
+        throw std::runtime_error(busy);
+    }
     const HWND owner = owner_;
     auto answer = std::make_unique<Answer>();
     answer->read = queue_.begin(std::move(paste));
     timed_read_ = answer->read;
     SetTimer(owner_, give_up_timer, static_cast<UINT>(PasteQueue::give_up_after.count()), nullptr);
+    *reading_ = true;
     try {
         // The thread only reads and posts: a window that is gone by then takes nothing.
-        std::thread([owner, result = std::move(answer)]() mutable noexcept {
+        std::thread([owner, reading = reading_, result = std::move(answer)]() mutable noexcept {
             try {
                 result->text = read_text(nullptr);
             } catch (const std::exception& failure) {
@@ -120,11 +130,14 @@ void SystemClipboard::read_for_paste(TextHandler paste) {
             } catch (...) {
                 result->failure = "The clipboard could not be read";
             }
+            // The clipboard is closed again.
+            *reading = false;
             if (PostMessageW(owner, answer_message, 0, reinterpret_cast<LPARAM>(result.get()))) {
                 result.release();
             }
         }).detach();
     } catch (const std::system_error&) {
+        *reading_ = false;
         queue_.give_up(timed_read_);
         throw std::runtime_error("The clipboard could not be read");
     }
@@ -152,6 +165,9 @@ bool SystemClipboard::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 void SystemClipboard::set_text(std::u16string_view text) {
+    if (*reading_) {
+        throw std::runtime_error(busy);
+    }
     GlobalText memory(text);
     const OpenedClipboard opened(owner_);
     if (!EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, memory.handle())) {

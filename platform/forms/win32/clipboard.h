@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "forms/clipboard.h"
 #include "forms/paste_queue.h"
@@ -18,7 +20,10 @@ class SystemClipboard final : public Clipboard {
     void set_owner(HWND owner) noexcept { owner_ = owner; }
 
     // Another program may hold the clipboard open for a moment: each operation tries again
-    // for up to about 100 ms, then fails with std::runtime_error.
+    // for up to about 100 ms, then fails with std::runtime_error. While a read of ours still
+    // waits for a program that does not render its text (given up, not yet answered), it
+    // holds the clipboard open: every operation then fails at once with a message that says
+    // so, and none starts another read; all work again once that program answers or ends.
     std::optional<std::u16string> text() override;
     void set_text(std::u16string_view text) override;
     // Reads on a thread of its own and returns at once: a program that renders its text only
@@ -36,6 +41,9 @@ class SystemClipboard final : public Clipboard {
     HWND owner_ = nullptr; // we don't own it
     PasteQueue queue_;
     std::uint64_t timed_read_ = 0; // the read that the owner window's timer gives up
+    // True while a read's thread holds the clipboard open; shared with that thread, which
+    // may outlive us.
+    std::shared_ptr<std::atomic<bool>> reading_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace forms::win32
