@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +33,9 @@ ODD_CLIPBOARDS = [
 # Typed characters and what they are in a key script ("." is no key of the calculator's).
 TYPED = list("0123456789+-*/=,.")
 KEYS = [("BackSpace", "{key:8}"), ("Return", "{key:13}"), ("Escape", "{key:27}")]
+
+
+LONE_SURROGATE = re.compile("[\ud800-\udfff]")
 
 
 class Failure(Exception):
@@ -205,7 +209,9 @@ class Soak:
             return ""  # an empty display copies nothing
 
     def checkpoint(self):
-        wanted = self.tool.outcome(self.script)["display"]
+        # As a copy carries it: the clipboard's UTF-8 has no lone surrogate (a Backspace
+        # after a character beyond the BMP leaves one), the program writes U+FFFD there.
+        wanted = LONE_SURROGATE.sub("\ufffd", self.tool.outcome(self.script)["display"])
         shown = self.read_display()
         if shown != wanted:
             raise Failure(f"the display reads '{shown[:80]}' ({len(shown)} characters), "
