@@ -88,16 +88,32 @@ put_on_x_clipboard() {
 
 # own_clipboard_late TEXT DELAY_MS|never LIFETIME_S: the clipboard, held by a Windows program
 # that renders TEXT only when asked, after DELAY_MS or never, and ends after LIFETIME_S.
+# Wine's X11 driver, still taking in an earlier change of the X clipboard, can empty the
+# clipboard right after the program took it (the program then says "lost"): it takes the
+# clipboard again then, up to three times.
 own_clipboard_late() {
-    local owner_out=$failures/e2e.$name.owner
-    env "${app_env[@]}" "$run" "$(dirname "$probe_exe")/late_renderer.exe" "$@" >"$owner_out" 2>/dev/null &
-    owner_pid=$!
-    local deadline=$((SECONDS + 10))
-    until grep -qs owning "$owner_out"; do
-        kill -0 "$owner_pid" 2>/dev/null || fail "the late renderer ended before owning the clipboard"
-        [ $SECONDS -lt $deadline ] || fail "the late renderer did not take the clipboard"
-        sleep 0.05
+    local owner_out=$failures/e2e.$name.owner attempt
+    for attempt in 1 2 3; do
+        env "${app_env[@]}" "$run" "$(dirname "$probe_exe")/late_renderer.exe" "$@" >"$owner_out" 2>/dev/null &
+        owner_pid=$!
+        local deadline=$((SECONDS + 10))
+        until grep -qs owning "$owner_out"; do
+            kill -0 "$owner_pid" 2>/dev/null || fail "the late renderer ended before owning the clipboard"
+            [ $SECONDS -lt $deadline ] || fail "the late renderer did not take the clipboard"
+            sleep 0.05
+        done
+        sleep 0.5
+        grep -q lost "$owner_out" || return 0
+        echo "the clipboard was taken from the late renderer at once (attempt $attempt)" >&2
+        kill "$owner_pid" 2>/dev/null || true
+        wait "$owner_pid" 2>/dev/null || true
     done
+    fail "the late renderer lost the clipboard three times"
+}
+
+# owner_was_asked: the late renderer was asked for its text.
+owner_was_asked() {
+    grep -q asked "$failures/e2e.$name.owner" || fail "the paste never asked the late renderer"
 }
 
 # The display reads TEXT, and still does a moment later: no second action followed.
@@ -374,6 +390,7 @@ late_renderer_box)
     xdotool key ctrl+v
     xdotool type --delay 20 '0*3'
     shell_expect_box "'1.50' is not a valid floating point value."
+    owner_was_asked
     xdotool key Escape
     xdotool type --delay 20 42
     expect_display 42
@@ -391,6 +408,7 @@ renderer_never_answers)
     xdotool key ctrl+v
     xdotool type --delay 20 '+2='
     expect_display "39,5"
+    owner_was_asked
     busy="The clipboard is held by a program that does not answer. Try again when it does."
     xdotool key ctrl+c
     shell_expect_box "$busy"

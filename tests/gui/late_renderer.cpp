@@ -1,7 +1,8 @@
 // A Windows program that holds the clipboard and renders its text late: it puts CF_UNICODETEXT
 // there for delayed rendering and answers each WM_RENDERFORMAT after a delay, or never (it
 // then sits in the message until its lifetime ends). Prints "owning" once it owns the
-// clipboard, and "asked" each time it is asked for the text. Ends after its lifetime.
+// clipboard, "asked" each time it is asked for the text and "lost" when another takes the
+// clipboard. Ends after its lifetime.
 // Usage: late_renderer TEXT DELAY_MS|never LIFETIME_S
 #include <windows.h>
 
@@ -57,6 +58,8 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_RENDERALLFORMATS:
         return 0;
     case WM_DESTROYCLIPBOARD:
+        std::printf("lost\n");
+        std::fflush(stdout);
         return 0;
     default:
         return DefWindowProcW(window, message, wparam, lparam);

@@ -140,6 +140,11 @@ void SystemClipboard::read_for_paste(TextHandler paste) {
         *reading_ = false;
         queue_.give_up(timed_read_);
         throw std::runtime_error("The clipboard could not be read");
+    } catch (...) {
+        // No thread: nothing holds the clipboard.
+        *reading_ = false;
+        queue_.give_up(timed_read_);
+        throw;
     }
 }
 
