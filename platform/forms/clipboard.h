@@ -2,6 +2,7 @@
 // is the system's clipboard; headless drivers and tests keep one of their own.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ class Clipboard {
     // Replaces whatever the clipboard holds with the text. Throws std::runtime_error when the
     // clipboard cannot be written; it then holds what it held before or nothing.
     virtual void set_text(std::u16string_view text) = 0;
+    // Reads the text for a paste and hands it to paste, now or later: a clipboard whose
+    // owner answers later calls it from the shell's loop (forms/paste_queue.h). This one
+    // reads text() at once, and lets its failure through before paste runs.
+    using TextHandler = std::function<void(std::optional<std::u16string>)>;
+    virtual void read_for_paste(TextHandler paste) { paste(text()); }
 };
 
 // A clipboard in memory, for one process and its headless forms.

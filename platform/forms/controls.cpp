@@ -103,7 +103,10 @@ void Edit::cut() {
 }
 
 void Edit::paste() {
-    const std::optional<std::u16string> pasted = clipboard_.text();
+    clipboard_.read_for_paste([this](std::optional<std::u16string> pasted) { paste_text(pasted); });
+}
+
+void Edit::paste_text(const std::optional<std::u16string>& pasted) {
     const std::u16string_view line = pasted ? first_line(*pasted) : std::u16string_view();
     if (line.empty()) {
         return;

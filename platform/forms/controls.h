@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -138,7 +139,8 @@ class Edit : public Control {
     void cut();
     // paste: the first line of the clipboard's text (forms::first_line) takes the place of
     // the selection, or of the whole text when nothing is selected; the caret follows it.
-    // With nothing to paste (no text, or an empty first line) nothing changes.
+    // With nothing to paste (no text, or an empty first line) nothing changes. The text may
+    // come later (Clipboard::read_for_paste): it then goes in as the box stands at that time.
     void paste();
 
     // The peer takes over the current text; nullptr takes the text and the selection back.
@@ -146,6 +148,8 @@ class Edit : public Control {
     EditPeer* peer() const noexcept { return peer_; }
 
   private:
+    void paste_text(const std::optional<std::u16string>& pasted);
+
     Clipboard& clipboard_; // we don't own it
     std::u16string text_;
     Selection selection_;

@@ -13,10 +13,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../e2e/table.sh
 source "$here/../e2e/table.sh"
 e2e_case_tables+=("$here/cases.tsv")
+# shellcheck source=paste_cases.sh
+source "$here/paste_cases.sh"
 own_cases=(first_character display_text_place display_view long_display million_digits drag_long_display
     hover_leaves
     frame_contrast box_blocks_input clipboard scaled_144 alt_f4
-    close_by_wm close_with_box_by_wm close_with_box_by_alt_f4)
+    close_by_wm close_with_box_by_wm close_with_box_by_alt_f4 "${paste_cases[@]}")
 if [ "${1:-}" = --list ]; then
     case_names
     printf '%s\n' "${own_cases[@]}"
@@ -322,6 +324,11 @@ if load_case "$name"; then
     if [ ${#row_display} -le 24 ]; then
         expect_drawn_as_fresh "$row_display" "$row_locale"
     fi
+    passed
+    exit 0
+fi
+
+if paste_case "$name"; then
     passed
     exit 0
 fi

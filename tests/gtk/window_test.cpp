@@ -319,6 +319,8 @@ TEST(LinuxWindow, TheCalculatorComputesFromKeysAndTheClipboardKeysReachTheDispla
     g_free(copied);
     gtk_clipboard_set_text(clipboard, "42\nrest", -1);
     press(window, GDK_KEY_Insert, GDK_SHIFT_MASK);
+    // The paste lands once the main loop has run the clipboard's answer.
+    settle();
     EXPECT_EQ(entry_text(entry), "42");
 }
 

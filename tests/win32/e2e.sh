@@ -111,6 +111,36 @@ put_on_x_clipboard() {
     probe wait-clipboard "$1" 10000 >/dev/null || fail "Wine does not see '$1' on the clipboard"
 }
 
+# own_clipboard_late TEXT DELAY_MS|never LIFETIME_S: the clipboard, held by a Windows program
+# that renders TEXT only when asked, after DELAY_MS or never, and ends after LIFETIME_S.
+# Wine's X11 driver, still taking in an earlier change of the X clipboard, can empty the
+# clipboard right after the program took it (the program then says "lost"): it takes the
+# clipboard again then, up to three times.
+own_clipboard_late() {
+    local owner_out=$failures/e2e.$name.owner attempt
+    for attempt in 1 2 3; do
+        env "${app_env[@]}" "$run" "$(dirname "$probe_exe")/late_renderer.exe" "$@" >"$owner_out" 2>/dev/null &
+        owner_pid=$!
+        local deadline=$((SECONDS + 10))
+        until grep -qs owning "$owner_out"; do
+            kill -0 "$owner_pid" 2>/dev/null || fail "the late renderer ended before owning the clipboard"
+            [ $SECONDS -lt $deadline ] || fail "the late renderer did not take the clipboard"
+            sleep 0.05
+        done
+        sleep 0.5
+        grep -q lost "$owner_out" || return 0
+        echo "the clipboard was taken from the late renderer at once (attempt $attempt)" >&2
+        kill "$owner_pid" 2>/dev/null || true
+        wait "$owner_pid" 2>/dev/null || true
+    done
+    fail "the late renderer lost the clipboard three times"
+}
+
+# owner_was_asked: the late renderer was asked for its text.
+owner_was_asked() {
+    grep -q asked "$failures/e2e.$name.owner" || fail "the paste never asked the late renderer"
+}
+
 # The display reads TEXT, and still does a moment later: no second action followed.
 expect_display_stays() {
     expect_display "$1"
@@ -375,6 +405,48 @@ clipboard)
     xdotool key ctrl+x
     expect_display_stays 18
     expect_clipboard 18
+    ;;
+late_renderer_box)
+    # A program that renders its text late (300 ms): keys typed at once run after the paste,
+    # and the box that one of them brings up takes Return as any box does.
+    app_env=(LC_ALL=pt_BR.UTF-8)
+    start
+    own_clipboard_late 1.5 300 10
+    xdotool key ctrl+v
+    xdotool type --delay 20 '0*3'
+    shell_expect_box "'1.50' is not a valid floating point value."
+    owner_was_asked
+    xdotool key Escape
+    xdotool type --delay 20 42
+    expect_display 42
+    ;;
+renderer_never_answers)
+    # A program that never renders its text: the paste is given up after a second and the
+    # keys typed meanwhile run. Our read still waits for that program and holds the
+    # clipboard open: a copy or another paste says so at once; both work again once the
+    # program has gone.
+    app_env=(LC_ALL=pt_BR.UTF-8)
+    start
+    xdotool type --delay 5 '12,5*3='
+    expect_display "37,5"
+    own_clipboard_late 7 never 5
+    xdotool key ctrl+v
+    xdotool type --delay 20 '+2='
+    expect_display "39,5"
+    owner_was_asked
+    busy="The clipboard is held by a program that does not answer. Try again when it does."
+    xdotool key ctrl+c
+    shell_expect_box "$busy"
+    xdotool key ctrl+v
+    shell_expect_box "$busy"
+    expect_display "39,5"
+    wait "$owner_pid" || fail "the late renderer failed"
+    xdotool key ctrl+c
+    expect_clipboard "39,5"
+    xdotool key Escape
+    xdotool type --delay 20 5
+    xdotool key ctrl+v
+    expect_display "39,5"
     ;;
 imports)
     # One self-contained file: only DLLs of the system itself, no compiler run time.

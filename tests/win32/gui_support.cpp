@@ -312,12 +312,17 @@ bool Window::wait_for(const std::function<bool()>& condition, std::chrono::milli
 
 void Window::settle() {
     // Twice: characters that the first round translated from keys are posted behind the
-    // first mark.
-    for (int round = 0; round < 2; ++round) {
-        sentinel->post();
-        ASSERT_TRUE(wait_for([&] { return sentinel->reached(); }))
-            << "posted input was not handled";
-    }
+    // first mark. A paste still waiting for the clipboard's reader holds input back: its
+    // end, then the marks again.
+    forms::PasteQueue& paste = application->clipboard().queue();
+    do {
+        ASSERT_TRUE(wait_for([&] { return !paste.waiting(); })) << "a paste did not end";
+        for (int round = 0; round < 2; ++round) {
+            sentinel->post();
+            ASSERT_TRUE(wait_for([&] { return sentinel->reached(); }))
+                << "posted input was not handled";
+        }
+    } while (paste.waiting());
 }
 
 void Window::post_click(const forms::SpeedButton& button) {

@@ -4,7 +4,7 @@
 # shellcheck source=tools/tests/stage.sh
 source "$(dirname "${BASH_SOURCE[0]}")/stage.sh"
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw -j "$jobs" --target Quantora quantora_gui_tests quantora_probe quantora_msaa_client \
+cmake --build --preset mingw -j "$jobs" --target Quantora quantora_gui_tests quantora_probe quantora_msaa_client late_renderer \
     planted_uxtheme x87_hook x87_hook_dll quantora-script
 # What tools/run.sh builds and starts (gui.run_managed).
 cmake --preset windows >/dev/null

@@ -69,7 +69,13 @@ Application::Application(int& argc, char**& argv, std::span<const IconImage> ico
             icon_ = g_list_append(icon_, picture);
         }
     }
-    dialogs_.on_box_opened = [this] { model_.box_opened(); };
+    clipboard_.queue().on_failure = [this](std::exception_ptr failure) {
+        model_.ShowException(failure);
+    };
+    dialogs_.on_box_opened = [this] {
+        clipboard_.queue().drop_kept();
+        model_.box_opened();
+    };
     dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
 
@@ -78,6 +84,8 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
+    clipboard_.queue().drop_kept();
+    clipboard_.queue().on_failure = nullptr;
     for (const auto& window : windows_) {
         model_.leave(window->view());
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -55,7 +56,7 @@ int screen_resolution() noexcept {
     return static_cast<int>(ppi);
 }
 
-FormWindow::FormWindow(Form& form, const SystemClipboard& clipboard)
+FormWindow::FormWindow(Form& form, SystemClipboard& clipboard)
     : form_(form), clipboard_(clipboard), view_(form), display_(view_.first_edit()) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     // No destructor runs after a failed constructor: until the end, a failure takes what
@@ -132,6 +133,8 @@ FormWindow::~FormWindow() {
 }
 
 void FormWindow::release() noexcept {
+    // Kept input replays on this window.
+    clipboard_.queue().drop_kept();
     view_.on_button_change = nullptr;
     view_.on_blocking_change = nullptr;
     view_.on_announce = nullptr;
@@ -355,12 +358,27 @@ void FormWindow::button_event(const GdkEventButton& event) noexcept {
         } else if (event.type == GDK_BUTTON_RELEASE && view_.buttons().capturing()) {
             const int clicked = view_.pointer_up(x, y);
             if (clicked != ButtonSet::none) {
-                view_.click(clicked);
+                click(clicked);
             }
         }
     } catch (...) {
         report_failure();
     }
+}
+
+void FormWindow::click(int index) {
+    if (!clipboard_.queue().keep([this, index] { view_.click(index); })) {
+        view_.click(index);
+    }
+}
+
+bool FormWindow::keep_key_event(const GdkEvent* event) {
+    if (!clipboard_.queue().waiting()) {
+        return false;
+    }
+    // Replayed as GTK delivers it: through the window's handlers, then to the focus.
+    std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), &gdk_event_free);
+    return clipboard_.queue().keep([copy] { gtk_main_do_event(copy.get()); });
 }
 
 void FormWindow::motion_event(const GdkEventMotion& event) noexcept {
@@ -424,6 +442,10 @@ bool FormWindow::key_press(const GdkEventKey& event) {
 gboolean FormWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
     auto* window = static_cast<FormWindow*>(self);
     try {
+        if (!window->input_dropped() &&
+            window->keep_key_event(reinterpret_cast<const GdkEvent*>(event))) {
+            return TRUE;
+        }
         return window->key_press(*event) ? TRUE : FALSE;
     } catch (...) {
         window->report_failure();
@@ -436,6 +458,14 @@ gboolean FormWindow::on_key_release(GtkWidget*, GdkEventKey* event, gpointer sel
     if (window->input_dropped()) {
         return TRUE;
     }
+    try {
+        if (window->keep_key_event(reinterpret_cast<const GdkEvent*>(event))) {
+            return TRUE;
+        }
+    } catch (...) {
+        window->report_failure();
+        return TRUE;
+    }
     return gtk_im_context_filter_keypress(window->im_, event);
 }
 
@@ -445,20 +475,27 @@ void FormWindow::on_commit(GtkIMContext*, const gchar* text, gpointer self) noex
         if (window->input_dropped() || !text) {
             return;
         }
-        const std::u16string characters = rtl::from_utf8(text).value_or(std::u16string());
-        std::u16string left;
-        for (const char16_t unit : characters) {
-            const KeyTarget target = window->key_target();
-            const char16_t passed = window->view_.character(unit, target);
-            if (passed != 0 && target == KeyTarget::control) {
-                left += passed;
-            }
-        }
-        if (!left.empty()) {
-            window->type_into_entry(left);
-        }
+        window->commit(rtl::from_utf8(text).value_or(std::u16string()));
     } catch (...) {
         window->report_failure();
+    }
+}
+
+void FormWindow::commit(const std::u16string& characters) {
+    std::u16string left;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        // A character that started a paste holds back the rest of the text committed with it.
+        if (clipboard_.queue().keep([this, rest = characters.substr(i)] { commit(rest); })) {
+            break;
+        }
+        const KeyTarget target = key_target();
+        const char16_t passed = view_.character(characters[i], target);
+        if (passed != 0 && target == KeyTarget::control) {
+            left += passed;
+        }
+    }
+    if (!left.empty()) {
+        type_into_entry(left);
     }
 }
 
@@ -533,7 +570,11 @@ gboolean FormWindow::run_deferred_clicks(gpointer self) noexcept {
     while (!window->deferred_clicks_.empty()) {
         const int index = window->deferred_clicks_.front();
         window->deferred_clicks_.pop_front();
-        window->view_.click(index);
+        try {
+            window->click(index);
+        } catch (...) {
+            window->report_failure();
+        }
     }
     return G_SOURCE_REMOVE;
 }

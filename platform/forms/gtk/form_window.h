@@ -11,6 +11,8 @@
 //   then through an input-method context whose committed characters (dead keys composed) go
 //   to the view's character handler; characters the form consumed never reach the entry;
 // - a box up (the view's input_blocked()) drops every input;
+// - while a paste waits for the clipboard, key events and clicks are kept in the clipboard's
+//   PasteQueue and replayed, in order, after it;
 // - the layout is scaled to the screen's resolution once, before the first show.
 #pragma once
 
@@ -39,7 +41,7 @@ class FormWindow final : public AreaClient {
   public:
     // Creates the window, hidden, laid out at the screen's resolution. The form, the
     // clipboard and the view's boxes must outlive it.
-    FormWindow(Form& form, const SystemClipboard& clipboard);
+    FormWindow(Form& form, SystemClipboard& clipboard);
     ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
@@ -92,6 +94,11 @@ class FormWindow final : public AreaClient {
     PangoLayout* caption_of(int index);
     void style_entry();
     bool input_dropped() const noexcept;
+    // Keeps a key event to replay after the pending paste: false when none is pending.
+    bool keep_key_event(const GdkEvent* event);
+    // Clicks the button now, or after the pending paste.
+    void click(int index);
+    void commit(const std::u16string& characters);
     KeyTarget key_target() const noexcept;
     bool key_press(const GdkEventKey& event);
     // Gives characters that the form left to the entry, as typing them would.
@@ -100,8 +107,8 @@ class FormWindow final : public AreaClient {
     void report_failure() noexcept;
     void redraw_button(int index) noexcept;
 
-    Form& form_;                       // we don't own it
-    const SystemClipboard& clipboard_; // we don't own it
+    Form& form_;                 // we don't own it
+    SystemClipboard& clipboard_; // we don't own it
     FormView view_;
     Edit* display_ = nullptr;               // the form's edit box; the form owns it
     GtkWidget* window_ = nullptr;           // we own it (a toplevel, destroyed with us)

@@ -70,8 +70,14 @@ Application::Application(HINSTANCE instance)
         throw std::runtime_error("The application window could not be created");
     }
     clipboard_.set_owner(handle_);
+    clipboard_.queue().on_failure = [this](std::exception_ptr failure) {
+        model_.ShowException(failure);
+    };
     // A box blocks every window of the program while it is up.
-    dialogs_.on_box_opened = [this] { model_.box_opened(); };
+    dialogs_.on_box_opened = [this] {
+        clipboard_.queue().drop_kept();
+        model_.box_opened();
+    };
     dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
 
@@ -79,6 +85,8 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_owner(nullptr);
+    clipboard_.queue().drop_kept();
+    clipboard_.queue().on_failure = nullptr;
     clipboard_.set_owner(nullptr);
     for (const auto& window : windows_) {
         model_.leave(window->view());
@@ -113,14 +121,73 @@ FormWindow* Application::main_window() const noexcept {
     return nullptr;
 }
 
-void Application::process(MSG& message) {
-    for (const auto& window : windows_) {
-        if (window->take_key_down(message)) {
-            return;
+namespace {
+
+// Input that waits behind a paste: keys, characters and mouse buttons, not the system keys
+// (Alt+F4 and the window menu act at once).
+bool kept_while_pasting(UINT message) noexcept {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_DEADCHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ShiftState current_shift_state() noexcept {
+    return ShiftState{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                      GetKeyState(VK_MENU) < 0};
+}
+
+} // namespace
+
+bool Application::ours(HWND window) const noexcept {
+    for (const auto& form : windows_) {
+        if (form->handle() && (window == form->handle() || IsChild(form->handle(), window))) {
+            return true;
         }
+    }
+    return false;
+}
+
+void Application::process(MSG& message) {
+    const ShiftState shift = current_shift_state();
+    if (clipboard_.queue().waiting() && kept_while_pasting(message.message) && ours(message.hwnd)) {
+        // Translated now, with the keyboard as it is: its characters follow as messages of
+        // their own, kept in turn.
+        TranslateMessage(&message);
+        const MSG kept = message;
+        clipboard_.queue().keep([this, kept, shift] { run(kept, shift); });
+        return;
+    }
+    if (take_key_down(message, shift)) {
+        return;
     }
     TranslateMessage(&message);
     DispatchMessageW(&message);
+}
+
+bool Application::take_key_down(const MSG& message, ShiftState shift) {
+    for (const auto& window : windows_) {
+        if (window->take_key_down(message, shift)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Application::run(MSG message, ShiftState shift) {
+    if (!take_key_down(message, shift)) {
+        DispatchMessageW(&message);
+    }
 }
 
 void Application::Run() {
@@ -136,6 +203,9 @@ void Application::Run() {
 LRESULT CALLBACK Application::procedure(HWND window, UINT message, WPARAM wparam,
                                         LPARAM lparam) noexcept {
     Application* self = bound_object<Application>(window, message, lparam);
+    if (self && self->clipboard_.handle_message(message, wparam, lparam)) {
+        return 0;
+    }
     if (self && (message == WM_SETTINGCHANGE ||
                  (self->taskbar_created_ != 0 && message == self->taskbar_created_))) {
         read_regional_settings();

@@ -40,6 +40,7 @@ class Application final : public FormHost {
     const std::u16string& title() const noexcept { return model_.title(); }
     HWND handle() const noexcept { return handle_; }
     HICON icon() const noexcept { return icon_; }
+    SystemClipboard& clipboard() noexcept { return clipboard_; }
 
     FormWindow* main_window() const noexcept;
 
@@ -47,10 +48,15 @@ class Application final : public FormHost {
     void Run();
 
     // The loop's handling of one message: the form's own key-down processing first, then
-    // translation into characters and dispatch.
+    // translation into characters and dispatch. While a paste waits for the clipboard, the
+    // input for the program's windows is translated and kept, to run after it.
     void process(MSG& message);
 
   private:
+    bool ours(HWND window) const noexcept;
+    bool take_key_down(const MSG& message, ShiftState shift);
+    // A kept message, as process() runs it, with the modifiers held when it came.
+    void run(MSG message, ShiftState shift);
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
                                       LPARAM lparam) noexcept;
     // Gives the form its window, still hidden.

@@ -2,7 +2,11 @@
 
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "forms/win32/wide.h"
 
@@ -58,10 +62,21 @@ class GlobalText {
     HGLOBAL memory_ = nullptr;
 };
 
-} // namespace
+// The owner window's message with a read's answer: lparam is an Answer, the receiver's.
+constexpr UINT answer_message = WM_APP + 0x200;
+constexpr UINT_PTR give_up_timer = 0x5057;
 
-std::optional<std::u16string> SystemClipboard::text() {
-    const OpenedClipboard opened(owner_);
+constexpr const char* busy =
+    "The clipboard is held by a program that does not answer. Try again when it does.";
+
+struct Answer {
+    std::uint64_t read = 0;
+    std::optional<std::u16string> text;
+    std::string failure; // the message of a failure; empty for none
+};
+
+std::optional<std::u16string> read_text(HWND owner) {
+    const OpenedClipboard opened(owner);
     const HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data) {
         return std::nullopt;
@@ -83,7 +98,81 @@ std::optional<std::u16string> SystemClipboard::text() {
     return result;
 }
 
+} // namespace
+
+std::optional<std::u16string> SystemClipboard::text() {
+    if (*reading_) {
+        throw std::runtime_error(busy);
+    }
+    return read_text(owner_);
+}
+
+void SystemClipboard::read_for_paste(TextHandler paste) {
+    if (!owner_) {
+        throw std::runtime_error("The clipboard could not be opened");
+    }
+    if (*reading_) {
+        throw std::runtime_error(busy);
+    }
+    const HWND owner = owner_;
+    auto answer = std::make_unique<Answer>();
+    answer->read = queue_.begin(std::move(paste));
+    timed_read_ = answer->read;
+    SetTimer(owner_, give_up_timer, static_cast<UINT>(PasteQueue::give_up_after.count()), nullptr);
+    *reading_ = true;
+    try {
+        // The thread only reads and posts: a window that is gone by then takes nothing.
+        std::thread([owner, reading = reading_, result = std::move(answer)]() mutable noexcept {
+            try {
+                result->text = read_text(nullptr);
+            } catch (const std::exception& failure) {
+                result->failure = failure.what();
+            } catch (...) {
+                result->failure = "The clipboard could not be read";
+            }
+            // The clipboard is closed again.
+            *reading = false;
+            if (PostMessageW(owner, answer_message, 0, reinterpret_cast<LPARAM>(result.get()))) {
+                result.release();
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        *reading_ = false;
+        queue_.give_up(timed_read_);
+        throw std::runtime_error("The clipboard could not be read");
+    } catch (...) {
+        // No thread: nothing holds the clipboard.
+        *reading_ = false;
+        queue_.give_up(timed_read_);
+        throw;
+    }
+}
+
+bool SystemClipboard::handle_message(UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    if (message == WM_TIMER && wparam == give_up_timer) {
+        KillTimer(owner_, give_up_timer);
+        queue_.give_up(timed_read_);
+        return true;
+    }
+    if (message != answer_message) {
+        return false;
+    }
+    const std::unique_ptr<Answer> answer(reinterpret_cast<Answer*>(lparam));
+    if (answer->read == timed_read_) {
+        KillTimer(owner_, give_up_timer);
+    }
+    if (!answer->failure.empty() && answer->read == timed_read_ && queue_.pending() &&
+        queue_.on_failure) {
+        queue_.on_failure(std::make_exception_ptr(std::runtime_error(answer->failure)));
+    }
+    queue_.answer(answer->read, std::move(answer->text));
+    return true;
+}
+
 void SystemClipboard::set_text(std::u16string_view text) {
+    if (*reading_) {
+        throw std::runtime_error(busy);
+    }
     GlobalText memory(text);
     const OpenedClipboard opened(owner_);
     if (!EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, memory.handle())) {

@@ -213,7 +213,7 @@ void FormWindow::show() {
     UpdateWindow(handle_);
 }
 
-bool FormWindow::take_key_down(const MSG& message) {
+bool FormWindow::take_key_down(const MSG& message, ShiftState shift) {
     if (message.message != WM_KEYDOWN || !handle_) {
         return false;
     }
@@ -223,8 +223,6 @@ bool FormWindow::take_key_down(const MSG& message) {
     if (message.wParam == 0 || message.wParam > 0xFFFF) {
         return false;
     }
-    const ShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
-                           GetKeyState(VK_MENU) < 0};
     const KeyTarget target = message.hwnd == handle_ ? KeyTarget::form : KeyTarget::control;
     return view_.key_down(static_cast<KeyCode>(message.wParam), shift, target) == 0;
 }

@@ -58,8 +58,8 @@ class FormWindow final : public FailureReporter {
     // Shift+Tab, for focus navigation, every key that the form's key-down handler consumes
     // (the key preview, for the window and its display alike), and every key while a box is
     // up. The loop then neither translates nor dispatches it, so the focused control never
-    // sees it.
-    bool take_key_down(const MSG& message);
+    // sees it. shift: the modifiers held when the key came.
+    bool take_key_down(const MSG& message, ShiftState shift);
 
     bool input_blocked() const noexcept { return view_.input_blocked(); }
     // Shows a failure of the native layer itself in the error box. Never throws.
