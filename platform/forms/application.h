@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/box_listener.h"
 #include "forms/clipboard.h"
 #include "forms/controls.h"
 
@@ -31,17 +32,6 @@ std::u16string error_box_text(const std::u16string& message);
 
 // The message of any failure, as the error box quotes it.
 std::u16string failure_message(const std::exception_ptr& failure);
-
-// What a box blocks while it is up: each form window's view. Nested: blocked from the first
-// box_opened() until the matching last box_closed().
-class BoxListener {
-  public:
-    virtual void box_opened() noexcept = 0;
-    virtual void box_closed() noexcept = 0;
-
-  protected:
-    ~BoxListener() = default;
-};
 
 // What a shell does with each form that the application creates: gives it a native window,
 // still hidden. A failure propagates from CreateForm; the form stays the application's.

@@ -19,9 +19,11 @@
 #include <optional>
 #include <string>
 
+#include "forms/box_listener.h"
+
 namespace forms {
 
-class PasteQueue {
+class PasteQueue final : public BoxListener {
   public:
     static constexpr std::chrono::milliseconds give_up_after{1000};
 
@@ -48,8 +50,11 @@ class PasteQueue {
     // Keeps the input when it must wait (true); false: the caller runs it now. Input that
     // finds no room is dropped (still true).
     bool keep(Input input) noexcept;
-    // A box opened: the kept input is dropped.
+    // Drops the kept input.
     void drop_kept() noexcept;
+    // A box opened: the kept input is dropped, as input typed while a box is up is.
+    void box_opened() noexcept override { drop_kept(); }
+    void box_closed() noexcept override {}
     std::size_t kept() const noexcept { return kept_.size(); }
 
   private:

@@ -72,10 +72,8 @@ Application::Application(int& argc, char**& argv, std::span<const IconImage> ico
     clipboard_.queue().on_failure = [this](std::exception_ptr failure) {
         model_.ShowException(failure);
     };
-    dialogs_.on_box_opened = [this] {
-        clipboard_.queue().drop_kept();
-        model_.box_opened();
-    };
+    model_.join(clipboard_.queue());
+    dialogs_.on_box_opened = [this] { model_.box_opened(); };
     dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
 
@@ -84,6 +82,7 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
+    model_.leave(clipboard_.queue());
     clipboard_.queue().drop_kept();
     clipboard_.queue().on_failure = nullptr;
     for (const auto& window : windows_) {

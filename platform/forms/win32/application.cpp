@@ -73,11 +73,10 @@ Application::Application(HINSTANCE instance)
     clipboard_.queue().on_failure = [this](std::exception_ptr failure) {
         model_.ShowException(failure);
     };
-    // A box blocks every window of the program while it is up.
-    dialogs_.on_box_opened = [this] {
-        clipboard_.queue().drop_kept();
-        model_.box_opened();
-    };
+    // A box blocks every window of the program while it is up, and drops input kept for after
+    // a paste.
+    model_.join(clipboard_.queue());
+    dialogs_.on_box_opened = [this] { model_.box_opened(); };
     dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
 
@@ -85,6 +84,7 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_owner(nullptr);
+    model_.leave(clipboard_.queue());
     clipboard_.queue().drop_kept();
     clipboard_.queue().on_failure = nullptr;
     clipboard_.set_owner(nullptr);
