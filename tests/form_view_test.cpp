@@ -2,11 +2,13 @@
 // key preview, focus and tab order, the layout at a resolution, and the accessible
 // description of every child.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "U_principal.h"
 #include "forms/form_view.h"
+#include "forms/paste_queue.h"
 #include "script.h"
 #include "support.h"
 
@@ -60,9 +62,7 @@ TEST_F(View, DropsEveryInputWhileABoxIsUp) {
          [](View& t) {
              const auto* b = t.form.Sbt3;
              if (t.view.pointer_down(t.x(b), t.y(b))) {
-                 const int clicked = t.view.pointer_up(t.x(b), t.y(b));
-                 EXPECT_EQ(clicked, t.index(b));
-                 EXPECT_TRUE(t.view.click(clicked));
+                 EXPECT_EQ(t.view.pointer_up(t.x(b), t.y(b)), t.index(b));
              }
          },
          u"3"},
@@ -121,6 +121,43 @@ TEST_F(View, AnswersTheDefaultActionAsTheButtonsState) {
     view.box_closed();
     EXPECT_TRUE(view.click(queued.front()));
     EXPECT_EQ(form.estado_operador(), u"+");
+}
+
+// The shell gives the pointer back before the click's handler runs (it may open a box); a
+// click from the pointer or a default action waits behind a pending paste, in order.
+TEST_F(View, ClicksAfterTheCaptureEndsAndBehindAPaste) {
+    std::vector<std::u16string> at_capture_end;
+    view.on_capture_end = [this, &at_capture_end] { at_capture_end.push_back(display()); };
+    const auto press = [this](const forms::SpeedButton* b) {
+        ASSERT_TRUE(view.pointer_down(x(b), y(b)));
+        EXPECT_EQ(view.pointer_up(x(b), y(b)), index(b));
+    };
+    form.edtvalor->set_text(u"0");
+    press(form.Sbt1);
+    EXPECT_EQ(at_capture_end, std::vector<std::u16string>{u"0"});
+    EXPECT_EQ(display(), u"1");
+    // Released off the button: the capture ends, nothing is clicked.
+    ASSERT_TRUE(view.pointer_down(x(form.Sbt2), y(form.Sbt2)));
+    EXPECT_EQ(view.pointer_up(x(form.Sbt9), y(form.Sbt9)), forms::ButtonSet::none);
+    EXPECT_EQ(at_capture_end.size(), 2U);
+    EXPECT_EQ(display(), u"1");
+    // A release with no press began ends nothing.
+    EXPECT_EQ(view.pointer_up(x(form.Sbt2), y(form.Sbt2)), forms::ButtonSet::none);
+    EXPECT_EQ(at_capture_end.size(), 2U);
+
+    forms::PasteQueue queue;
+    view.paste_queue = &queue;
+    const auto read = queue.begin([this](std::optional<std::u16string> text) {
+        form.edtvalor->set_text(text.value_or(u""));
+    });
+    press(form.Sbt3);
+    EXPECT_EQ(view.default_action(view.id_of(*form.Sbt4)), ActionResult::done);
+    EXPECT_EQ(display(), u"1");
+    EXPECT_EQ(queue.kept(), 2U);
+    queue.answer(read, u"12");
+    EXPECT_EQ(display(), u"1234");
+    press(form.Sbt5); // nothing pending: at once
+    EXPECT_EQ(display(), u"12345");
 }
 
 TEST_F(View, DescribesEachChild) {

@@ -53,7 +53,17 @@ void FormView::pointer_move(int x, int y) {
 }
 
 int FormView::pointer_up(int x, int y) {
-    return buttons_.release(x, y);
+    if (!buttons_.capturing()) {
+        return ButtonSet::none;
+    }
+    const int clicked = buttons_.release(x, y);
+    if (on_capture_end) {
+        on_capture_end();
+    }
+    if (clicked != ButtonSet::none) {
+        click_in_order(clicked);
+    }
+    return clicked;
 }
 
 void FormView::pointer_left() {
@@ -66,6 +76,13 @@ void FormView::capture_lost() {
 
 bool FormView::click(int button) noexcept {
     return buttons_.click(button, input_blocked());
+}
+
+void FormView::click_in_order(int button) noexcept {
+    // Small enough for the function's own storage: keeping it allocates nothing.
+    if (!paste_queue || !paste_queue->keep([this, button] { click(button); })) {
+        click(button);
+    }
 }
 
 char16_t FormView::character(char16_t key, KeyTarget target) noexcept {
@@ -251,7 +268,7 @@ ActionResult FormView::default_action(int id) noexcept {
     if (defer_click) {
         defer_click(index);
     } else {
-        click(index);
+        click_in_order(index);
     }
     return ActionResult::done;
 }

@@ -18,6 +18,7 @@
 #include "forms/accessible_tree.h"
 #include "forms/button_set.h"
 #include "forms/form.h"
+#include "forms/paste_queue.h"
 #include "forms/scaling.h"
 
 namespace forms {
@@ -67,9 +68,14 @@ class FormView final : public BoxListener {
     std::function<void(const Edit& edit)> on_announce;
     // Tab asks for the focus to move to this control.
     std::function<void(Control& control)> on_focus_request;
-    // Set: a default action hands the button's index here, and the shell runs click(index)
-    // later (queued as a mouse click is). Unset: the click runs at once.
+    // Set: a default action hands the button's index here, and the shell runs
+    // click_in_order(index) later (queued as a mouse click is). Unset: it runs at once.
     std::function<void(int button)> defer_click;
+    // A press ended with the button up: give the pointer back. Runs before the click, whose
+    // handler may open a box.
+    std::function<void()> on_capture_end;
+    // Where clicks wait while a paste does; we don't own it. Unset: clicks run at once.
+    PasteQueue* paste_queue = nullptr;
 
     // --- Modal boxes. Nested: blocked from the first box_opened() until the matching last
     // box_closed(). on_blocking_change runs at both ends.
@@ -83,8 +89,9 @@ class FormView final : public BoxListener {
     // pointer). Nothing begins while a box is up.
     bool pointer_down(int x, int y);
     void pointer_move(int x, int y);
-    // The left button came up: the button to click, or ButtonSet::none. The shell ends its
-    // capture first, then calls click().
+    // The left button came up. A press in progress ends (on_capture_end), and the button it
+    // began on is clicked in order (click_in_order) when the pointer came up over it. Returns
+    // that button, or ButtonSet::none.
     int pointer_up(int x, int y);
     void pointer_left();
     // The shell lost the capture: the press ends without a click.
@@ -92,6 +99,9 @@ class FormView final : public BoxListener {
     // Clicks the button as a completed mouse click does; false while a box is up or for an
     // index out of range. Failures of the handler go to the error box.
     bool click(int button) noexcept;
+    // A click from the pointer or a deferred default action: kept behind a pending paste (it
+    // runs after the paste, meeting the click's rules then), otherwise run at once.
+    void click_in_order(int button) noexcept;
 
     // --- Keys. Both return what the focused control should still receive, 0 for nothing:
     // dropped while a box is up; otherwise the form's handlers see it first when the form

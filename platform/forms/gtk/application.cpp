@@ -101,6 +101,7 @@ void Application::form_created(Form& form) {
         windows_.pop_back();
         throw;
     }
+    windows_.back()->view().paste_queue = &clipboard_.queue();
     if (icon_) {
         windows_.back()->set_icon(icon_);
     }

@@ -355,20 +355,11 @@ void FormWindow::button_event(const GdkEventButton& event) noexcept {
         // A double click is two presses, each one a click; GTK's extra event is not a third.
         if (event.type == GDK_BUTTON_PRESS) {
             view_.pointer_down(x, y);
-        } else if (event.type == GDK_BUTTON_RELEASE && view_.buttons().capturing()) {
-            const int clicked = view_.pointer_up(x, y);
-            if (clicked != ButtonSet::none) {
-                click(clicked);
-            }
+        } else if (event.type == GDK_BUTTON_RELEASE) {
+            view_.pointer_up(x, y); // GTK's implicit grab ends with the release
         }
     } catch (...) {
         report_failure();
-    }
-}
-
-void FormWindow::click(int index) {
-    if (!clipboard_.queue().keep([this, index] { view_.click(index); })) {
-        view_.click(index);
     }
 }
 
@@ -570,11 +561,7 @@ gboolean FormWindow::run_deferred_clicks(gpointer self) noexcept {
     while (!window->deferred_clicks_.empty()) {
         const int index = window->deferred_clicks_.front();
         window->deferred_clicks_.pop_front();
-        try {
-            window->click(index);
-        } catch (...) {
-            window->report_failure();
-        }
+        window->view_.click_in_order(index);
     }
     return G_SOURCE_REMOVE;
 }

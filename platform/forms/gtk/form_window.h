@@ -11,8 +11,8 @@
 //   then through an input-method context whose committed characters (dead keys composed) go
 //   to the view's character handler; characters the form consumed never reach the entry;
 // - a box up (the view's input_blocked()) drops every input;
-// - while a paste waits for the clipboard, key events and clicks are kept in the clipboard's
-//   PasteQueue and replayed, in order, after it;
+// - while a paste waits for the clipboard, key events are kept in the clipboard's PasteQueue
+//   and replayed, in order, after it (the view keeps its clicks there too);
 // - the layout is scaled to the screen's resolution once, before the first show.
 #pragma once
 
@@ -96,8 +96,6 @@ class FormWindow final : public AreaClient {
     bool input_dropped() const noexcept;
     // Keeps a key event to replay after the pending paste: false when none is pending.
     bool keep_key_event(const GdkEvent* event);
-    // Clicks the button now, or after the pending paste.
-    void click(int index);
     void commit(const std::u16string& characters);
     KeyTarget key_target() const noexcept;
     bool key_press(const GdkEventKey& event);

@@ -107,6 +107,7 @@ void Application::form_created(Form& form) {
         windows_.pop_back();
         throw;
     }
+    windows_.back()->view().paste_queue = &clipboard_.queue();
     if (main) {
         dialogs_.set_owner(windows_.back()->handle());
     }

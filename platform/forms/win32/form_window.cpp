@@ -99,6 +99,10 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HICON icon, HICON small_i
     // Queued as a mouse click is: the click's rules apply again when it runs (a box may have
     // come up since), and a caller from another program never waits for a box it brings.
     view_.defer_click = [this](int button) { post_click(button); };
+    view_.on_capture_end = [this] {
+        ReleaseCapture();
+        track_leave();
+    };
 
     for (const auto& control : form.controls()) {
         if (auto* edit = dynamic_cast<Edit*>(control.get())) {
@@ -123,6 +127,7 @@ void FormWindow::release() noexcept {
     view_.on_blocking_change = nullptr;
     view_.on_focus_request = nullptr;
     view_.defer_click = nullptr;
+    view_.on_capture_end = nullptr;
     edits_.clear();
     if (font_) {
         DeleteObject(font_);
@@ -293,18 +298,6 @@ void FormWindow::on_mouse_move(LPARAM point) {
     }
 }
 
-void FormWindow::on_left_button_up(LPARAM point) {
-    if (!view_.buttons().capturing()) {
-        return;
-    }
-    const int clicked = view_.pointer_up(GET_X_LPARAM(point), GET_Y_LPARAM(point));
-    ReleaseCapture();
-    track_leave();
-    if (clicked != ButtonSet::none) {
-        view_.click(clicked);
-    }
-}
-
 void FormWindow::announce(const Edit& edit) noexcept {
     if (!handle_) {
         return;
@@ -429,7 +422,7 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         on_left_button_down(lparam);
         return 0;
     case WM_LBUTTONUP:
-        on_left_button_up(lparam);
+        view_.pointer_up(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         return 0;
     case WM_MOUSEMOVE:
         on_mouse_move(lparam);
@@ -449,7 +442,7 @@ LRESULT FormWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         break;
     case click_button_message:
-        view_.click(static_cast<int>(wparam));
+        view_.click_in_order(static_cast<int>(wparam));
         return 0;
     case WM_GETOBJECT:
         return answer_object_request(wparam, lparam);

@@ -96,7 +96,6 @@ class FormWindow final : public FailureReporter {
     void post_click(int button) noexcept;
     void track_leave() noexcept;
     void on_left_button_down(LPARAM point);
-    void on_left_button_up(LPARAM point);
     void on_mouse_move(LPARAM point);
     void announce(const Edit& edit) noexcept;
     LRESULT answer_object_request(WPARAM wparam, LPARAM lparam);
