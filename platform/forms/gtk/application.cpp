@@ -69,10 +69,6 @@ Application::Application(int& argc, char**& argv, std::span<const IconImage> ico
             icon_ = g_list_append(icon_, picture);
         }
     }
-    clipboard_.queue().on_failure = [this](std::exception_ptr failure) {
-        model_.ShowException(failure);
-    };
-    model_.join(clipboard_.queue());
     dialogs_.on_box_opened = [this] { model_.box_opened(); };
     dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
@@ -82,43 +78,20 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_parent(nullptr);
-    model_.leave(clipboard_.queue());
-    clipboard_.queue().drop_kept();
-    clipboard_.queue().on_failure = nullptr;
-    for (const auto& window : windows_) {
-        model_.leave(window->view());
-    }
     windows_.clear();
     g_list_free_full(icon_, g_object_unref);
 }
 
 void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
-    windows_.push_back(std::make_unique<FormWindow>(form, clipboard_));
-    try {
-        model_.join(windows_.back()->view());
-    } catch (...) {
-        windows_.pop_back();
-        throw;
-    }
-    windows_.back()->view().paste_queue = &clipboard_.queue();
+    FormWindow& window = windows_.add(form, clipboard_);
     if (icon_) {
-        windows_.back()->set_icon(icon_);
+        window.set_icon(icon_);
     }
     if (main) {
-        FormWindow& window = *windows_.back();
         dialogs_.set_parent(window.window());
         window.on_close = [this] { close(); };
     }
-}
-
-FormWindow* Application::main_window() const noexcept {
-    for (const auto& window : windows_) {
-        if (&window->form() == model_.main_form()) {
-            return window.get();
-        }
-    }
-    return nullptr;
 }
 
 void Application::pass_on(GdkEvent* event, gpointer) noexcept {

@@ -10,15 +10,14 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "forms/application.h"
 #include "forms/gtk/clipboard.h"
 #include "forms/gtk/dialogs.h"
 #include "forms/gtk/form_window.h"
+#include "forms/shell_windows.h"
 
 namespace forms::gtk {
 
@@ -48,7 +47,7 @@ class Application final : public FormHost {
     forms::Application& model() noexcept { return model_; }
     const std::u16string& title() const noexcept { return model_.title(); }
 
-    FormWindow* main_window() const noexcept;
+    FormWindow* main_window() const noexcept { return windows_.main(); }
 
     // Shows the main window and runs the main loop until it is closed.
     void Run();
@@ -63,7 +62,7 @@ class Application final : public FormHost {
     MessageDialogs dialogs_;
     SystemClipboard clipboard_;
     forms::Application model_;
-    std::vector<std::unique_ptr<FormWindow>> windows_;
+    ShellWindows<FormWindow> windows_{model_, clipboard_.queue()};
     GList* icon_ = nullptr; // of GdkPixbuf, ours
     bool running_ = false;
 };

@@ -70,12 +70,7 @@ Application::Application(HINSTANCE instance)
         throw std::runtime_error("The application window could not be created");
     }
     clipboard_.set_owner(handle_);
-    clipboard_.queue().on_failure = [this](std::exception_ptr failure) {
-        model_.ShowException(failure);
-    };
-    // A box blocks every window of the program while it is up, and drops input kept for after
-    // a paste.
-    model_.join(clipboard_.queue());
+    // A box blocks every window of the program while it is up.
     dialogs_.on_box_opened = [this] { model_.box_opened(); };
     dialogs_.on_box_closed = [this] { model_.box_closed(); };
 }
@@ -84,13 +79,7 @@ Application::~Application() {
     dialogs_.on_box_opened = nullptr;
     dialogs_.on_box_closed = nullptr;
     dialogs_.set_owner(nullptr);
-    model_.leave(clipboard_.queue());
-    clipboard_.queue().drop_kept();
-    clipboard_.queue().on_failure = nullptr;
     clipboard_.set_owner(nullptr);
-    for (const auto& window : windows_) {
-        model_.leave(window->view());
-    }
     windows_.clear();
     if (handle_) {
         DestroyWindow(handle_);
@@ -99,27 +88,11 @@ Application::~Application() {
 
 void Application::form_created(Form& form) {
     const bool main = model_.main_form() == &form && windows_.empty();
-    windows_.push_back(std::make_unique<FormWindow>(form, instance_, icon_, small_icon_, main,
-                                                    main && model_.MainFormOnTaskBar));
-    try {
-        model_.join(windows_.back()->view());
-    } catch (...) {
-        windows_.pop_back();
-        throw;
-    }
-    windows_.back()->view().paste_queue = &clipboard_.queue();
+    FormWindow& window =
+        windows_.add(form, instance_, icon_, small_icon_, main, main && model_.MainFormOnTaskBar);
     if (main) {
-        dialogs_.set_owner(windows_.back()->handle());
+        dialogs_.set_owner(window.handle());
     }
-}
-
-FormWindow* Application::main_window() const noexcept {
-    for (const auto& window : windows_) {
-        if (&window->form() == model_.main_form()) {
-            return window.get();
-        }
-    }
-    return nullptr;
 }
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <vector>
+#include <string>
 
 #include "forms/application.h"
+#include "forms/shell_windows.h"
 #include "forms/win32/clipboard.h"
 #include "forms/win32/dialogs.h"
 #include "forms/win32/form_window.h"
@@ -42,7 +42,7 @@ class Application final : public FormHost {
     HICON icon() const noexcept { return icon_; }
     SystemClipboard& clipboard() noexcept { return clipboard_; }
 
-    FormWindow* main_window() const noexcept;
+    FormWindow* main_window() const noexcept { return windows_.main(); }
 
     // Shows the main window, then takes and dispatches messages until it is closed.
     void Run();
@@ -70,7 +70,7 @@ class Application final : public FormHost {
     forms::Application model_;
     HWND handle_ = nullptr;
     UINT taskbar_created_ = 0;
-    std::vector<std::unique_ptr<FormWindow>> windows_;
+    ShellWindows<FormWindow> windows_{model_, clipboard_.queue()};
 };
 
 } // namespace forms::win32
