@@ -59,16 +59,7 @@ int screen_resolution() noexcept {
 FormWindow::FormWindow(Form& form, SystemClipboard& clipboard)
     : form_(form), clipboard_(clipboard), view_(form), display_(view_.first_edit()) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    // No destructor runs after a failed constructor: until the end, a failure takes what
-    // was made with it.
-    struct Undo {
-        FormWindow* self;
-        ~Undo() {
-            if (self) {
-                self->release();
-            }
-        }
-    } undo{this};
+    ConstructionGuard guard(*this);
 
     const FormSettings& settings = form.layout().settings;
     const std::string caption = rtl::to_utf8(settings.caption);
@@ -125,7 +116,7 @@ FormWindow::FormWindow(Form& form, SystemClipboard& clipboard)
     };
     bind_accessible(area_, view_, entry_);
     gtk_widget_show_all(area_);
-    undo.self = nullptr;
+    guard.built();
 }
 
 FormWindow::~FormWindow() {

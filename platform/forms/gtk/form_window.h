@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/construction_guard.h"
 #include "forms/form_view.h"
 #include "forms/gtk/button_painter.h"
 #include "forms/gtk/clipboard.h"
@@ -87,6 +88,7 @@ class FormWindow final : public AreaClient {
 
     // Lets go of every native object; safe on a half-made window and twice.
     void release() noexcept;
+    friend class ConstructionGuard<FormWindow>;
     void lay_out(int ppi);
     void draw_keypad(cairo_t* cr);
     void make_captions();

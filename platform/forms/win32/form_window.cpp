@@ -49,16 +49,9 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
 FormWindow::FormWindow(Form& form, HINSTANCE instance, HICON icon, HICON small_icon, bool main_form,
                        bool on_task_bar)
     : form_(form), view_(form), main_form_(main_form) {
-    // No destructor runs after a failed constructor: until the end, a failure destroys what
-    // was made, so that no window keeps a pointer to us and the font does not leak.
-    struct Undo {
-        FormWindow* self;
-        ~Undo() {
-            if (self) {
-                self->release();
-            }
-        }
-    } undo{this};
+    // A failure destroys what was made, so that no window keeps a pointer to us and the font
+    // does not leak.
+    ConstructionGuard guard(*this);
     const FormSettings& settings = form.layout().settings;
     const std::u16string class_name = class_name_of(form.layout());
     register_class(instance, class_name, icon, small_icon, settings.button_face_colour, &procedure);
@@ -110,7 +103,7 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HICON icon, HICON small_i
         }
     }
     view_.on_announce = [this](const Edit& edit) { announce(edit); };
-    undo.self = nullptr;
+    guard.built();
 }
 
 FormWindow::~FormWindow() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/construction_guard.h"
 #include "forms/form.h"
 #include "forms/form_view.h"
 #include "forms/win32/button_painter.h"
@@ -79,6 +80,7 @@ class FormWindow final : public FailureReporter {
     // Destroys the window with its children, then the edit peers and the font; also on a
     // window only partly built.
     void release() noexcept;
+    friend class ConstructionGuard<FormWindow>;
     // Lays the form out at the resolution: font, client size, every control's bounds, and
     // the edit boxes' windows when they exist.
     void lay_out(int ppi);
