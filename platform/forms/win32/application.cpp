@@ -12,22 +12,6 @@ namespace {
 
 constexpr wchar_t application_class[] = L"TApplication";
 
-void register_application_class(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, application_class, &existing)) {
-        return;
-    }
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = instance;
-    window_class.lpszClassName = application_class;
-    if (!RegisterClassExW(&window_class)) {
-        throw std::runtime_error("The application window class could not be registered");
-    }
-}
-
 void system_lower_case(std::u16string& title, std::size_t from) {
     if (title.size() > from) {
         CharLowerBuffW(wide(title) + from, static_cast<DWORD>(title.size() - from));
@@ -59,7 +43,11 @@ Application::Application(HINSTANCE instance)
                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED))),
       model_(title_from_module_path(program_file_path(), title_case), dialogs_, clipboard_) {
     model_.set_host(this);
-    register_application_class(instance, &procedure);
+    WNDCLASSEXW window_class{};
+    window_class.lpfnWndProc = &procedure;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = application_class;
+    register_window_class(window_class, "The application window class could not be registered");
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     // An empty title and a tool window that is never shown: no task-bar button of its own.
     // Nor an icon: the main window's class carries it, and an icon set on a window is

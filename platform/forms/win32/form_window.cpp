@@ -24,13 +24,7 @@ std::u16string class_name_of(const Layout& layout) {
 
 void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, HICON small_icon,
                     bool button_face, WNDPROC procedure) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, wide(name), &existing)) {
-        return;
-    }
     WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
     // No CS_DBLCLKS: the second click of a double-click is a click of its own.
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = instance;
@@ -39,9 +33,7 @@ void register_class(HINSTANCE instance, const std::u16string& name, HICON icon, 
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = GetSysColorBrush(button_face ? COLOR_BTNFACE : COLOR_WINDOW);
     window_class.lpszClassName = wide(name);
-    if (!RegisterClassExW(&window_class)) {
-        throw std::runtime_error("The window class could not be registered");
-    }
+    register_window_class(window_class, "The window class could not be registered");
 }
 
 } // namespace
