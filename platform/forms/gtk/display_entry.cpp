@@ -440,6 +440,17 @@ void display_entry_class_init(DisplayEntryClass* klass, gpointer) {
     gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), display_accessible_get_type());
 }
 
+// After a write: the caret at the end, and the entry's width as the text's. Once a long text
+// has mostly gone, its freed memory goes back to the system, after the text's other copies
+// have gone with this event.
+void shown_again(GtkEntry* entry, gsize bytes_before, gsize bytes_now) noexcept {
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+    narrow(entry);
+    if (bytes_before >= long_bytes && bytes_now < bytes_before / 4 && release_source == 0) {
+        release_source = g_idle_add_full(G_PRIORITY_LOW, &release_later, nullptr, nullptr);
+    }
+}
+
 } // namespace
 
 GType display_entry_get_type() {
@@ -512,12 +523,7 @@ void show_text(GtkEntry* entry, std::string_view text) noexcept {
             // No room for the copy: the entry keeps what it shows.
         }
     }
-    gtk_editable_set_position(editable, -1);
-    narrow(entry);
-    if (shown_bytes >= long_bytes && text.size() < shown_bytes / 4 && release_source == 0) {
-        // After the long text's other copies have gone with this event.
-        release_source = g_idle_add_full(G_PRIORITY_LOW, &release_later, nullptr, nullptr);
-    }
+    shown_again(entry, shown_bytes, text.size());
 }
 
 void cut_display_end(GtkEntry* entry, guint characters) noexcept {
@@ -528,13 +534,7 @@ void cut_display_end(GtkEntry* entry, guint characters) noexcept {
     const gsize shown_bytes = display_text(entry).size();
     GtkEditable* editable = GTK_EDITABLE(entry);
     gtk_editable_delete_text(editable, static_cast<gint>(window_of(entry, kept)), -1);
-    gtk_editable_set_position(editable, -1);
-    narrow(entry);
-    if (shown_bytes >= long_bytes && display_text(entry).size() < shown_bytes / 4 &&
-        release_source == 0) {
-        // After the long text's other copies have gone with this event.
-        release_source = g_idle_add_full(G_PRIORITY_LOW, &release_later, nullptr, nullptr);
-    }
+    shown_again(entry, shown_bytes, display_text(entry).size());
 }
 
 void append_to_display(GtkEntry* entry, std::string_view tail) noexcept {
