@@ -402,16 +402,17 @@ grep -q '^Quantora-1.0.0-windows-x64.zip: the same bytes' "$work/verify-untruste
     grep -q '^Quantora.exe: not trusted: set QUANTORA_VERIFY_CAFILE' "$work/verify-untrusted.log" ||
     fail "an untrusted root was not told apart: $(cat "$work/verify-untrusted.log")"
 # A changed file, from a build record whose osslsigncode differs: the file and the tool named.
+# No release of it is numbered 0.1, so it differs from whichever this machine has.
 mkdir -p "$work/changed"
 cp "$work/dist-signed"/*.msi "$work/changed/"
-sed 's/^\(Tool osslsigncode: osslsigncode\) [0-9.]*/\1 2.5/' "$work/dist-signed/BUILDINFO" >"$work/changed/BUILDINFO"
+sed 's/^\(Tool osslsigncode: osslsigncode\) [0-9.]*/\1 0.1/' "$work/dist-signed/BUILDINFO" >"$work/changed/BUILDINFO"
 python3 "$root/tools/release/make_zip.py" "$work/changed/Quantora-1.0.0-windows-x64.zip" Quantora-1.0.0 0 \
     "$signed_exe" "$root/LICENSE" "$root/README.md"
 if QUANTORA_VERIFY_CAFILE=$keys/roots.pem bash "$work/another-release-folder/tools/release.sh" --verify "$work/changed" >"$work/verify-changed.log"; then
     fail "a zip that lacks the notices checks out as the release"
 fi
 grep -q '^Quantora-1.0.0-windows-x64.zip: DIFFERS.*other versions' "$work/verify-changed.log" &&
-    grep -q '^ *osslsigncode: osslsigncode 2.5' "$work/verify-changed.log" ||
+    grep -q '^ *osslsigncode: osslsigncode 0.1' "$work/verify-changed.log" ||
     fail "the check did not name the changed zip and the tool: $(cat "$work/verify-changed.log")"
 grep -q '^Quantora-1.0.0-windows-x64.msi: the same bytes' "$work/verify-changed.log" || fail "the unchanged MSI did not check out"
 echo "signing: on a token, time-stamped; verifies, fails after one changed byte, comes off; the published signatures on another build give the published bytes; an untrusted root and a changed file are told apart"
