@@ -127,13 +127,22 @@ fi
 # client area under its title bar.
 start() {
     make_locale "$1"
+    # The desktop as it rests: the same picture twice (a compositor busy drawing its first
+    # frames, or its cursor, would pass for the window).
+    local deadline=$((SECONDS + 20))
     screen "$work/desktop.png"
+    until screen "$work/now.png" && [ -z "$(changed_box "$work/desktop.png" "$work/now.png")" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the desktop keeps changing before the program starts"
+        mv "$work/now.png" "$work/desktop.png"
+        sleep 0.1
+    done
     weston-debug proto >"$work/protocol.log" 2>&1 &
     log_pid=$!
     env -u DISPLAY HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LOCPATH="$locales" \
         GSETTINGS_BACKEND=keyfile LC_ALL="$1" "$program" >>"$work/program.log" 2>&1 &
     app_pid=$!
-    local deadline=$((SECONDS + 20)) box=""
+    local box=""
+    deadline=$((SECONDS + 20))
     until [ -n "$box" ]; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window came up"
         [ $SECONDS -lt $deadline ] || fail "no window came up"
