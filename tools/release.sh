@@ -15,8 +15,9 @@
 # Signing (Authenticode, SHA-256): QUANTORA_SIGN_CERT names the certificate chain (PEM) and
 # QUANTORA_SIGN_KEY the private key: either a key file, or a key on a token or HSM as a
 # PKCS#11 URI ("pkcs11:token=...;object=...;type=private") with QUANTORA_SIGN_PKCS11_MODULE
-# naming the token's PKCS#11 module (and QUANTORA_SIGN_PKCS11_ENGINE OpenSSL's pkcs11 engine,
-# by default the one in OpenSSL's engines folder). The key's password or the token's PIN is
+# naming the token's PKCS#11 module. OpenSSL's pkcs11 engine is found in OpenSSL's engines
+# folder; QUANTORA_SIGN_PKCS11_ENGINE names one elsewhere (osslsigncode 2.9 and later only:
+# 2.5 cannot load an engine from a path). The key's password or the token's PIN is
 # read from the file QUANTORA_SIGN_PASS_FILE names, or taken from QUANTORA_SIGN_PASS; it is
 # handed to osslsigncode in a file of its own (-readpass), never on a command line, which
 # every user of the machine can read; a URI with a pin-value is refused for the same reason.
@@ -114,7 +115,10 @@ if [ -n "${QUANTORA_SIGN_CERT:-}${QUANTORA_SIGN_KEY:-}" ]; then
             { echo "release: a pkcs11: key needs QUANTORA_SIGN_PKCS11_MODULE, the token's PKCS#11 module (for example /usr/lib/softhsm/libsofthsm2.so)" >&2; exit 1; }
         engine=${QUANTORA_SIGN_PKCS11_ENGINE:-$(openssl version -e | sed -n 's/^ENGINESDIR: "\(.*\)"$/\1/p')/pkcs11.so}
         [ -f "$engine" ] || { echo "release: no OpenSSL pkcs11 engine at $engine (Debian's libengine-pkcs11-openssl)" >&2; exit 1; }
-        signer+=(-pkcs11engine "$engine" -pkcs11module "$QUANTORA_SIGN_PKCS11_MODULE")
+        signer+=(-pkcs11module "$QUANTORA_SIGN_PKCS11_MODULE")
+        # By its name from the engines folder unless named: osslsigncode 2.5 (Debian 12) fails
+        # to load any engine by its path ("bad engine id").
+        [ -z "${QUANTORA_SIGN_PKCS11_ENGINE:-}" ] || signer+=(-pkcs11engine "$engine")
     else
         [ -f "$key" ] || { echo "release: QUANTORA_SIGN_KEY must name the key file or be a pkcs11: URI" >&2; exit 1; }
     fi
