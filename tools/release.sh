@@ -158,12 +158,13 @@ if [ -n "$published" ]; then
     mkdir -p "$build/published"
     python3 -c 'import sys, zipfile; open(sys.argv[3], "wb").write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
         "$published/$name.zip" "Quantora-$version/Quantora.exe" "$build/published/Quantora.exe"
-    # Unsigned files have no signature to take: they are compared as they are.
-    if osslsigncode extract-signature -in "$build/published/Quantora.exe" -out "$build/published/exe.sig" >/dev/null 2>&1; then
-        exe_signature=$build/published/exe.sig
+    # Unsigned files have no signature to take: they are compared as they are. As PEM: in DER,
+    # osslsigncode 2.5 keeps the exe's certificate-table header, which openssl cannot read.
+    if osslsigncode extract-signature -pem -in "$build/published/Quantora.exe" -out "$build/published/exe.pem" >/dev/null 2>&1; then
+        exe_signature=$build/published/exe.pem
     fi
-    if osslsigncode extract-signature -in "$published/$name.msi" -out "$build/published/msi.sig" >/dev/null 2>&1; then
-        msi_signature=$build/published/msi.sig
+    if osslsigncode extract-signature -pem -in "$published/$name.msi" -out "$build/published/msi.pem" >/dev/null 2>&1; then
+        msi_signature=$build/published/msi.pem
     fi
 fi
 trust=()
@@ -194,7 +195,7 @@ finish() {
         # Putting a signature on checks it. When that fails for want of a trusted root alone,
         # the signature's own certificates as roots tell whether it fits these bytes.
         if ! osslsigncode attach-signature "${trust[@]}" -sigin "$3" -in "$1" -out "$2" >"$build/attach.log" 2>&1; then
-            openssl pkcs7 -inform DER -in "$3" -print_certs -out "$build/published/own-certs.pem" 2>/dev/null || true
+            openssl pkcs7 -in "$3" -print_certs -out "$build/published/own-certs.pem" 2>/dev/null || true
             rm -f "$2"
             if [ -s "$build/published/own-certs.pem" ] &&
                 osslsigncode attach-signature -CAfile "$build/published/own-certs.pem" -sigin "$3" -in "$1" -out "$2" \

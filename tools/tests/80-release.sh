@@ -376,7 +376,8 @@ for f in "$signed_exe" "$signed_msi"; do
     osslsigncode verify -CAfile "$keys/cert.pem" -TSA-CAfile "$tsa/cert.pem" -in "$f" >"$work/verify.log" 2>&1 ||
         { cat "$work/verify.log" >&2; fail "${f##*/}: the signature does not verify"; }
     grep -q '^Message digest algorithm *: *SHA256' "$work/verify.log" || fail "${f##*/}: the signature is not SHA-256"
-    grep -q 'Issuer: /CN=Quantora test time stamps' "$work/verify.log" &&
+    # "Issuer: " in osslsigncode 2.9, "Issuer : " in 2.5.
+    grep -Eq 'Issuer ?: /CN=Quantora test time stamps' "$work/verify.log" &&
         grep -q '^Timestamp Server Signature verification: ok' "$work/verify.log" ||
         fail "${f##*/}: no valid time stamp of the loopback server's: $(cat "$work/verify.log")"
     # One changed byte in the middle of the signed content.
