@@ -1,8 +1,8 @@
 // GTK shell, clipboard. Implements:
-// - forms::Clipboard on the desktop's clipboard: Unicode text in and out.
+// - forms::Clipboard on the desktop's clipboard: Unicode text in and out;
+// - read_for_paste without waiting, answered through a PasteQueue.
 //
 // The desktop's clipboard (the CLIPBOARD selection) as the component model's Clipboard.
-// Implements: text (waiting), set_text, read_for_paste (asynchronous, through a PasteQueue).
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,8 +1,8 @@
 // Win32 shell, clipboard. Implements:
-// - forms::Clipboard on the desktop's clipboard: Unicode text in and out.
+// - forms::Clipboard on the desktop's clipboard: Unicode text in and out;
+// - read_for_paste without waiting, answered through a PasteQueue.
 //
 // The system's clipboard as the component model's Clipboard: Unicode text only.
-// Implements: text, set_text, read_for_paste (on a thread of its own, through a PasteQueue).
 #pragma once
 
 #include <windows.h>
