@@ -140,4 +140,21 @@ TEST_F(LatePaste, AFailingPasteShowsTheErrorBox) {
     EXPECT_EQ(display(), u"0");
 }
 
+// A read whose answer could not be taken: the error box for the pending read only, nothing
+// pasted, and the keys kept behind it dropped by the box.
+TEST_F(LatePaste, AFailedReadShowsTheErrorBoxAndPastesNothing) {
+    const auto failure = std::make_exception_ptr(std::runtime_error("No room for the text"));
+    type(u"\x16");
+    type(u"\x16"); // a second paste of its own, kept behind the first
+    ASSERT_EQ(clipboard.reads.size(), 1u);
+    type(u"7");
+    queue.answer(clipboard.reads[0] + 1, std::nullopt, failure); // no such read: ignored
+    EXPECT_TRUE(boxes.shown.empty());
+    queue.answer(clipboard.reads[0], u"12", failure);
+    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{u"No room for the text."});
+    EXPECT_EQ(display(), u"0");
+    EXPECT_FALSE(queue.waiting());
+    EXPECT_EQ(clipboard.reads.size(), 1u);
+}
+
 } // namespace

@@ -10,10 +10,16 @@ std::uint64_t PasteQueue::begin(Paste paste) {
     return pending_;
 }
 
-void PasteQueue::answer(std::uint64_t read, std::optional<std::u16string> text) noexcept {
-    if (read != 0 && read == pending_) {
-        finish(std::move(text));
+void PasteQueue::answer(std::uint64_t read, std::optional<std::u16string> text,
+                        std::exception_ptr failure) noexcept {
+    if (read == 0 || read != pending_) {
+        return;
     }
+    if (failure) {
+        failed(failure);
+        text.reset();
+    }
+    finish(std::move(text));
 }
 
 void PasteQueue::give_up(std::uint64_t read) noexcept {
@@ -32,7 +38,7 @@ void PasteQueue::finish(std::optional<std::u16string> text) noexcept {
         try {
             paste(std::move(text));
         } catch (...) {
-            failed();
+            failed(std::current_exception());
         }
     }
     if (outer) {
@@ -49,7 +55,7 @@ void PasteQueue::run_kept() noexcept {
         try {
             input();
         } catch (...) {
-            failed();
+            failed(std::current_exception());
         }
     }
 }
@@ -74,9 +80,9 @@ void PasteQueue::drop_kept() noexcept {
     kept_.clear();
 }
 
-void PasteQueue::failed() noexcept {
+void PasteQueue::failed(const std::exception_ptr& failure) noexcept {
     if (on_failure) {
-        on_failure(std::current_exception());
+        on_failure(failure);
     }
 }
 

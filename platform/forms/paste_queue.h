@@ -39,8 +39,10 @@ class PasteQueue final : public BoxListener {
     // is pending takes its place (the older one's answer is then ignored).
     std::uint64_t begin(Paste paste);
     bool pending() const noexcept { return pending_ != 0; }
-    // The owner's answer to a read; ignored unless that read is the pending one.
-    void answer(std::uint64_t read, std::optional<std::u16string> text) noexcept;
+    // The owner's answer to a read; ignored unless that read is the pending one. A failure
+    // (the answer could not be taken) goes to on_failure, and nothing is pasted.
+    void answer(std::uint64_t read, std::optional<std::u16string> text,
+                std::exception_ptr failure = nullptr) noexcept;
     // The read's time is up; ignored unless that read is the pending one.
     void give_up(std::uint64_t read) noexcept;
 
@@ -60,7 +62,7 @@ class PasteQueue final : public BoxListener {
   private:
     void finish(std::optional<std::u16string> text) noexcept;
     void run_kept() noexcept;
-    void failed() noexcept;
+    void failed(const std::exception_ptr& failure) noexcept;
 
     std::uint64_t pending_ = 0; // the pending read's number; 0 for none
     std::uint64_t last_ = 0;

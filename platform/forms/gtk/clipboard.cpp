@@ -81,11 +81,8 @@ gboolean SystemClipboard::answer(gpointer data) noexcept {
     if (request->read == self.timed_read_) {
         self.stop_timer();
     }
-    if (request->failure && self.queue_.pending() && self.queue_.on_failure) {
-        // No room for the text: the error box, and nothing pasted.
-        self.queue_.on_failure(request->failure);
-    }
-    self.queue_.answer(request->read, std::move(request->text));
+    // A failure (no room for the text): the error box, and nothing pasted.
+    self.queue_.answer(request->read, std::move(request->text), request->failure);
     return G_SOURCE_REMOVE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,7 +73,7 @@ constexpr const char* busy =
 struct Answer {
     std::uint64_t read = 0;
     std::optional<std::u16string> text;
-    std::string failure; // the message of a failure; empty for none
+    std::exception_ptr failure; // none: the text was read
 };
 
 std::optional<std::u16string> read_text(HWND owner) {
@@ -125,10 +126,8 @@ void SystemClipboard::read_for_paste(TextHandler paste) {
         std::thread([owner, reading = reading_, result = std::move(answer)]() mutable noexcept {
             try {
                 result->text = read_text(nullptr);
-            } catch (const std::exception& failure) {
-                result->failure = failure.what();
             } catch (...) {
-                result->failure = "The clipboard could not be read";
+                result->failure = std::current_exception();
             }
             // The clipboard is closed again.
             *reading = false;
@@ -161,11 +160,7 @@ bool SystemClipboard::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     if (answer->read == timed_read_) {
         KillTimer(owner_, give_up_timer);
     }
-    if (!answer->failure.empty() && answer->read == timed_read_ && queue_.pending() &&
-        queue_.on_failure) {
-        queue_.on_failure(std::make_exception_ptr(std::runtime_error(answer->failure)));
-    }
-    queue_.answer(answer->read, std::move(answer->text));
+    queue_.answer(answer->read, std::move(answer->text), answer->failure);
     return true;
 }
 
