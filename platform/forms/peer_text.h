@@ -55,7 +55,7 @@ class PeerText {
     template <class Write> void replace(Selection run, std::u16string_view with, Write&& write);
 
   private:
-    template <class Write> void run(Write& write);
+    template <class Write> void write_marked(Write& write);
     void written() noexcept;
     static void release_spare(std::u16string& text) noexcept;
 
@@ -68,23 +68,23 @@ class PeerText {
 
 template <class Write> void PeerText::assign(const std::u16string& text, Write&& write) {
     shown_ = text;
-    run(write);
+    write_marked(write);
 }
 
 template <class Write> void PeerText::append(std::u16string_view tail, Write&& write) {
     this->text();
     shown_ += tail;
-    run(write);
+    write_marked(write);
 }
 
 template <class Write>
-void PeerText::replace(Selection run_, std::u16string_view with, Write&& write) {
+void PeerText::replace(Selection run, std::u16string_view with, Write&& write) {
     this->text();
-    shown_.replace(run_.start, run_.length, with);
-    run(write);
+    shown_.replace(run.start, run.length, with);
+    write_marked(write);
 }
 
-template <class Write> void PeerText::run(Write& write) {
+template <class Write> void PeerText::write_marked(Write& write) {
     writing_ = true;
     try {
         write(std::as_const(shown_));
