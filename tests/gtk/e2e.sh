@@ -121,6 +121,22 @@ put_on_clipboard() {
     done
 }
 
+# paste_long FILE: FILE's digits (too many for a command line) on the X clipboard, pasted
+# with Ctrl+V; waits until the display holds as many characters, copied back into shown.
+paste_long() {
+    local length deadline=$((SECONDS + 20))
+    length=$(wc -c <"$1")
+    stop_xclip
+    xclip -i -quiet -selection clipboard "$1" >/dev/null 2>&1 </dev/null &
+    xclip_pid=$!
+    sleep 0.3
+    xdotool key ctrl+v
+    until read_display && [ ${#shown} = "$length" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the display holds ${#shown} characters, not $length"
+        sleep 0.2
+    done
+}
+
 # read_display: copies the display with Ctrl+C and sets shown to what the X clipboard then
 # holds; a marker put there first tells a fresh copy from an old one.
 read_display() {
@@ -453,16 +469,7 @@ million_digits)
     start C
     tail=$(printf '%s' 1234567890{,,}1234567)
     { printf "%0$((1000000 - ${#tail}))d" 0 | tr 0 9 && printf '%s' "$tail"; } >"$work/million"
-    stop_xclip
-    xclip -i -quiet -selection clipboard "$work/million" >/dev/null 2>&1 </dev/null &
-    xclip_pid=$!
-    sleep 0.3
-    xdotool key ctrl+v
-    deadline=$((SECONDS + 20))
-    until read_display && [ ${#shown} = 1000000 ]; do
-        [ $SECONDS -lt $deadline ] || fail "the display holds ${#shown} characters, not a million"
-        sleep 0.2
-    done
+    paste_long "$work/million"
     [ "$shown" = "$(cat "$work/million")" ] || fail "the million digits copied back differ"
     capture_entry "$work/million.png"
     stop_program
@@ -482,16 +489,7 @@ drag_long_display)
     # keeps answering, a key reaches the display, Alt+F4 closes it.
     start C
     printf '%0200000d' 0 | tr 0 4 >"$work/digits"
-    stop_xclip
-    xclip -i -quiet -selection clipboard "$work/digits" >/dev/null 2>&1 </dev/null &
-    xclip_pid=$!
-    sleep 0.3
-    xdotool key ctrl+v
-    deadline=$((SECONDS + 20))
-    until read_display && [ ${#shown} = 200000 ]; do
-        [ $SECONDS -lt $deadline ] || fail "the display holds ${#shown} characters, not 200,000"
-        sleep 0.2
-    done
+    paste_long "$work/digits"
     xdotool mousemove --window "$xid" 100 18 click --repeat 3 --delay 50 1
     xdotool mousedown 1
     for _ in {1..16}; do
